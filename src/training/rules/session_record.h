@@ -20,4 +20,6 @@ struct SessionRecord {
   std::int32_t gapTimer = 0;      // ticks before the next playback may happen
   std::int32_t control = 0;       // 0 passive, 1 key 1, 2 key 2, 3 either key
   float odds = 0;                 // passive playbacks per second
+
+  bool operator==(const SessionRecord&) const = default;
 };
