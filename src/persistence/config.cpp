@@ -1,9 +1,7 @@
 #include "persistence/config.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 
 Config::Config() = default;
@@ -12,10 +10,7 @@ Config::Config(const std::string& path) {
   std::error_code ec;
   std::ifstream in;
   if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::in | std::ios::binary);
-  if (!in.is_open()) {
-    std::cerr << "cannot open input file '" << path << "'" << std::endl;
-    std::exit(2);
-  }
+  if (!in.is_open()) throw ConfigError(ConfigError::kFileMissing, "cannot open input file '" + path + "'");
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   readAll(text);
 }
@@ -30,7 +25,7 @@ std::unique_ptr<Config> Config::fromText(const std::string& text) {
 
 std::string Config::valueOf(const std::string& name) const {
   const auto v = find(name);
-  if (!v) std::exit(4);
+  if (!v) throw ConfigError(ConfigError::kKeyMissing, std::string());
   return *v;
 }
 

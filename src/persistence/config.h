@@ -25,15 +25,25 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+// Why the properties could not give what the station needs. The program turns it into
+// its exit code, and writes the message (when there is one) to standard error.
+class ConfigError : public std::runtime_error {
+ public:
+  static constexpr int kFileMissing = 2;  // the file cannot be opened
+  static constexpr int kKeyMissing = 4;   // a name the station needs is not defined (no message)
+  ConfigError(int exitCode, const std::string& message) : std::runtime_error(message), exitCode(exitCode) {}
+  const int exitCode;
+};
 
 class Config {
  public:
   // An empty group.
   Config();
-  // Reads the file; when it cannot be opened, writes
-  //   cannot open input file '<path>'
-  // to standard error and ends the process with exit code 2.
+  // Reads the file; when it cannot be opened, throws ConfigError kFileMissing with the
+  // message "cannot open input file '<path>'".
   explicit Config(const std::string& path);
   ~Config();
   Config(const Config&) = delete;
@@ -42,10 +52,10 @@ class Config {
   // Reads properties text (as the file would hold it) into a new top-level group.
   static std::unique_ptr<Config> fromText(const std::string& text);
 
-  // The value stored under name at the top level; ends the process with exit code 4,
-  // without a message, when there is none.
+  // The value stored under name at the top level; throws ConfigError kKeyMissing (no
+  // message) when there is none.
   std::string valueOf(const std::string& name) const;
-  // The same look-up without ending the process.
+  // The same look-up without raising.
   std::optional<std::string> find(const std::string& name) const;
   bool has(const std::string& name) const { return pairs.count(name) != 0; }
 

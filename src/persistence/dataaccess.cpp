@@ -7,9 +7,7 @@
 #include <QTime>
 #include <algorithm>
 
-#include "persistence/connectdialog.h"
-#include "platform/errorguard.h"
-#include "platform/prompts.h"
+#include "platform/station_error.h"
 
 namespace tirra::db {
 
@@ -52,10 +50,24 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
 
 // ---------------------------------------------------------------- Connection
 
+namespace {
+// The shared tables keep "no date" as the zero date ('0000-00-00'), as other programs of
+// the lab expect. Servers in strict mode (MySQL 5.7 and 8 by default) refuse such
+// defaults; the station's own session allows them, whatever the server's global mode.
+void allowZeroDates(const QSqlDatabase& db) {
+  QSqlQuery q = run(db, QStringLiteral("SELECT @@SESSION.sql_mode"), {});
+  const QString mode = q.next() ? q.value(0).toString() : QString();
+  QStringList kept;
+  for (const QString& m : mode.split(',', Qt::SkipEmptyParts))
+    if (m != QLatin1String("NO_ZERO_DATE") && m != QLatin1String("NO_ZERO_IN_DATE")) kept << m;
+  if (kept.size() != mode.split(',', Qt::SkipEmptyParts).size())
+    run(db, QStringLiteral("SET SESSION sql_mode = ?"), {kept.join(',')});
+}
+}  // namespace
+
 Connection::Connection() : name_(newConnectionName()) { QSqlDatabase::addDatabase("QMYSQL", name_); }
 
 Connection::~Connection() {
-  dialog_.reset();
   {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     db.close();
@@ -77,6 +89,7 @@ void Connection::Connect() {
   if (!Socket.isEmpty()) options << "UNIX_SOCKET=" + Socket;
   db.setConnectOptions(options.join(';'));
   if (!db.open()) fail(db.lastError());
+  allowZeroDates(db);
 }
 
 void Connection::Disconnect() {
@@ -92,19 +105,15 @@ void Connection::ensureConnected() {
     Connect();
     return;
   }
-  if (!dialog_) dialog_ = std::make_unique<ConnectDialog>();
-  dialog_->setServer(Server);
-  dialog_->setUsername(Username);
-  dialog_->setPassword(Password);
-  dialog_->setDatabase(Database);
-  dialog_->setPort(Port);
-  if (tirra::prompts().execDialog(dialog_.get()) != QDialog::Accepted)
-    throw StationError(QStringLiteral("Connection cancelled"));
-  Server = dialog_->server();
-  Username = dialog_->username();
-  Password = dialog_->password();
-  Database = dialog_->database();
-  Port = dialog_->port();
+  if (loginDialog) {
+    LoginDetails login{Server, Username, Password, Database, Port};
+    if (!loginDialog(login)) throw StationError(QStringLiteral("Connection cancelled"));
+    Server = login.server;
+    Username = login.username;
+    Password = login.password;
+    Database = login.database;
+    Port = login.port;
+  }
   Connect();
 }
 

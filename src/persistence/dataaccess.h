@@ -11,11 +11,19 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace tirra::db {
 
-class ConnectDialog;
+// What the user is asked for when the station cannot log in by itself.
+struct LoginDetails {
+  QString server;
+  QString username;
+  QString password;
+  QString database;
+  int port = 3306;
+};
 
 // The connection (MyConnection1). Designed values: Database "tirra", Username "root",
 // the local server on port 3306, LoginPrompt false.
@@ -38,9 +46,12 @@ class Connection {
   void Connect();
   void Disconnect();
   bool connected() const;
-  // Connects if needed. With LoginPrompt true this opens the connect dialog "Connect"
-  // (prefilled) through the prompts service; its Cancel throws StationError.
+  // Connects if needed. With LoginPrompt true this first asks through loginDialog
+  // (prefilled with the values above); a cancelled dialog throws StationError.
   void ensureConnected();
+  // Asks the user for the login; returns false when cancelled. The window supplies it
+  // (the "Connect" dialog); without one the station connects with what it has.
+  std::function<bool(LoginDetails&)> loginDialog;
   // Makes a later statement address another database of the same server.
   void setDatabase(const QString& name);
   // The Qt connection (connected on demand through ensureConnected()).
@@ -49,7 +60,6 @@ class Connection {
 
  private:
   QString name_;
-  std::unique_ptr<ConnectDialog> dialog_;
 };
 
 // A table cursor (TMyTable). Rows are read on open/refresh in primary-key order, up to

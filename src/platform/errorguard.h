@@ -4,16 +4,10 @@
 // station keeps running. Qt never sees an exception leave a slot.
 #include <QString>
 #include <functional>
-#include <stdexcept>
+
+#include "platform/station_error.h"
 
 namespace tirra {
-
-// The station's error type: carries the text shown to the user.
-class StationError : public std::runtime_error {
- public:
-  explicit StationError(const QString& text) : std::runtime_error(text.toStdString()) {}
-  QString text() const { return QString::fromStdString(what()); }
-};
 
 // Runs f; an escaping error is shown (error box with its text; an object that is not an
 // exception shows an empty text). Returns false when f raised.

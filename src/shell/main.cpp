@@ -1,7 +1,9 @@
 // Program entry: the application, its three windows, the message loop, and the standard
 // error display for anything that escapes.
 #include <QApplication>
+#include <iostream>
 
+#include "persistence/config.h"
 #include "platform/errorguard.h"
 #include "platform/prompts.h"
 #include "records/animals_form.h"
@@ -16,13 +18,23 @@ int main(int argc, char** argv) {
   std::unique_ptr<TForm1> form;
   std::unique_ptr<Tanimals_form> animals;
   std::unique_ptr<TtableDialog> tableDialog;
+  // Without its properties the station cannot reach its database: it ends before any
+  // window is shown, with code 2 (no file, and says which) or 4 (a name missing).
+  int configExit = 0;
   tirra::guard([&] {
-    form = std::make_unique<TForm1>();
+    try {
+      form = std::make_unique<TForm1>();
+    } catch (const ConfigError& e) {
+      if (*e.what()) std::cerr << e.what() << std::endl;
+      configExit = e.exitCode;
+      return;
+    }
     animals = std::make_unique<Tanimals_form>(form->MyConnection1, form.get());
     form->animals_form = animals.get();
     tableDialog = std::make_unique<TtableDialog>(form.get());
     form->show();
   });
+  if (configExit != 0) return configExit;
   if (!form) return 0;
   // The message loop; an error escaping it is shown, and the program still returns 0.
   tirra::guard([&] { QApplication::exec(); });

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "persistence/config.h"
+#include "persistence/window/connect_dialog.h"
 #include "platform/paths.h"
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
@@ -122,8 +123,8 @@ void TForm1::findSingleControls() {
 }
 
 void TForm1::readPropertiesAndConnect() {
-  // The reader ends the process with code 2 when the file cannot be opened and with code
-  // 4 when one of the three keys is missing, before any window is shown.
+  // A file that cannot be opened or a missing key raises ConfigError: the program ends
+  // with its code before any window is shown.
   const QString path = tirra::localPath(kPropertiesFile);
   Config config(path.toLocal8Bit().toStdString());
   const std::string schema = config.valueOf("schema");
@@ -142,6 +143,7 @@ void TForm1::readPropertiesAndConnect() {
   if (port) MyConnection1.Port = QString::fromLocal8Bit(port->c_str()).trimmed().toInt();
   if (socket) MyConnection1.Socket = QString::fromLocal8Bit(socket->c_str());
   sessionStartCount = 1;
+  tirra::db::askThroughConnectDialog(MyConnection1);
   try {
     MyConnection1.Connect();
   } catch (...) {

@@ -1,8 +1,10 @@
 #pragma once
 // The station's main window. It owns every widget, the database components, the eleven
-// recording controls and all run-time state. Its member functions live in the folder of
-// their concern (shell/, persistence/, recording/, training/, operant/, records/); this
-// header is the table of contents.
+// recording controls and all run-time state. This header is the table of contents: one
+// section per concern folder (shell, persistence, recording, training, operant, records),
+// each holding that concern's handlers, component arrays and run-time state together.
+// The member functions live in their concern's folder, which also wires them
+// (connect<Concern>Handlers) and builds them (target_sources in its CMakeLists.txt).
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
@@ -14,7 +16,7 @@
 #include "operant/key_input.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
-#include "training/session_record.h"
+#include "training/rules/session_record.h"
 
 class QCheckBox;
 class QComboBox;
@@ -42,32 +44,51 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
   // Builds the window, reads the properties file "c:/tirra/db.properties" and connects.
-  // A missing file ends the process with exit code 2, a missing key with code 4.
+  // A missing file or key raises ConfigError (the program ends with code 2 or 4).
   TForm1();
   ~TForm1() override;
 
   template <class W>
   W* widget(const QString& name) const;  // a widget by its design name; throws when absent
 
-  // ---- shell: lifecycle (shell/lifecycle.cpp) -------------------------------------
+  // ======== shell (src/shell) ========================================================
+  // lifecycle (lifecycle.cpp)
   void FormShow();
   void FormCloseQuery();
   void ExitClick();
   bool formShown() const { return formShown_; }
-
-  // ---- shell: deferred initialisation (shell/deferred_init.cpp) ------------------
+  // deferred initialisation (deferred_init.cpp, component_arrays.cpp)
   void deferredInitialise();
   void fillComponentArrays();
   void loadTrainingButtons();
   void refreshChannelControls();
   void loadSessionsAndChannels();
-
-  // ---- shell: main timer (shell/main_timer.cpp) ----------------------------------
+  // main timer (main_timer.cpp)
   void Timer1Timer();
   void timer_intervalChange();
   int tickRate() const;  // T = 1000 div the timer interval
 
-  // ---- persistence: tables (persistence/tables.cpp) -----------------------------
+  QString dateText;
+  QString timeText;
+  std::int32_t clockHour = 0;
+  std::int32_t clockMinute = 0;
+  // main timer counters
+  bool firstTick = true;
+  std::int32_t tickCount = 0;
+  std::int32_t halfMinuteCount = 0;
+  std::int32_t toggleCount = 9999999;
+  bool toggleOn = false;
+
+  QTimer* Timer1 = nullptr;
+  QTabWidget* controls = nullptr;
+  QLabel* wait = nullptr;
+  QLabel* Label1 = nullptr;
+  QSlider* timer_interval = nullptr;
+  NumLab* timer_val = nullptr;
+  QPlainTextEdit* messages = nullptr;
+
+  // ======== persistence (src/persistence/window) =====================================
+  // tables (tables.cpp)
   bool tableExists(const QString& name);
   void createSettingsTable();
   void createKeyPecksTable();
@@ -76,8 +97,7 @@ class TForm1 : public QMainWindow {
   void createAnimalsTable();
   void createSessionsTable();
   void openTables();
-
-  // ---- persistence: bird rows (persistence/bird_rows.cpp) --------------------------
+  // bird rows (bird_rows.cpp)
   void loadBirdRows();
   void refreshBirdNamesAndAges();
   void refreshAges();
@@ -85,26 +105,28 @@ class TForm1 : public QMainWindow {
   void start1Change(QObject* sender);
   void end1Change(QObject* sender);
   void update_tablesClick();
-
-  // ---- persistence: database switch and defaults (persistence/database_switch.cpp) --
+  // database switch and defaults (database_switch.cpp)
   void listDatabases();
   void change_databaseClick();
   void defaultsClick();
   void restoreDefaults();
 
-  // ---- records: key-peck log view (records/keypeck_view.cpp) -----------------------
-  void BitBtn6Click();
-  void ToExelClick();
-  void empty_tableClick();
-  void keypeck_TbChange();
-  void key_trackClick();
-  void key_track1Click();
+  tirra::db::Connection MyConnection1;
+  tirra::db::Table current{MyConnection1, "settings", 1000};
+  tirra::db::Table NIDAQ{MyConnection1, "nidaq", 50};
+  tirra::db::Table keypeckTable{MyConnection1, "key_pecks", 2000};
+  tirra::db::Table channels{MyConnection1, "channels", 0};
+  tirra::db::Table sessions{MyConnection1, "sessions", 25};
+  tirra::db::Query MyQuery1{MyConnection1};
+  tirra::db::Command MyCommand1{MyConnection1};
+  tirra::db::MarkerFile birdsMarker;
 
-  // ---- records: birds from the animals register (records/set_bird.cpp) ------------
-  void set1Click(QObject* sender);
-  Tanimals_form* animals_form = nullptr;  // the animals window, created at start and reused
+  std::array<QDateEdit*, 10> hatchPickers{};  // hatch1..hatch10 (found with the arrays)
+  std::array<QDateEdit*, 10> startPickers{};
+  std::array<QDateEdit*, 10> endPickers{};
 
-  // ---- recording: station-wide bars (recording/channel_controls.cpp) -------------
+  // ======== recording (src/recording) ================================================
+  // station-wide bars (channel_controls.cpp)
   void pre_thresh_bufferChange();
   void minimum_recording_durationChange();
   void MaxDurChange();
@@ -117,25 +139,20 @@ class TForm1 : public QMainWindow {
   void gain1Change(QObject* sender);
   void vol1Change(QObject* sender);
   void scaler1Change(QObject* sender);
-
-  // ---- recording: channel rows (recording/channel_rows.cpp) ----------------------
+  // channel rows (channel_rows.cpp)
   void loadChannelRow(int c);
   void saveChannelRow(int c);
   void saveAllChannels();
   void SaveDefaultClick();
   void save_configClick();
-  std::array<bool, 10> channelRowLoaded{};  // channel c's rows have reached its controls
-
-  // ---- recording: engine start, stop, notifications (recording/engine.cpp) --------
+  // engine start, stop, notifications (engine.cpp)
   void btnStartEngineClick();
   void btnStopEngineClick();
   void checkChannelFolders(int c);
   void ztBird1BirdNotification(QObject* sender, int nEventID);
   void applyRunningButtons();
   void applyStoppedButtons();
-  bool folderError = false;
-
-  // ---- recording: activation and panel switches (recording/activation.cpp) --------
+  // activation and panel switches (activation.cpp)
   void refreshChannelPanel(int c);
   void options1Click(QObject* sender);
   void active1Click(QObject* sender);
@@ -144,99 +161,63 @@ class TForm1 : public QMainWindow {
   void displayClick();
   void trigger1Click(QObject* sender);
   void statClick();
-  QString activationCaption = QStringLiteral("Active");  // the caption the refresh composed last
 
-  // ---- operant: digital input (operant/key_inputs.cpp) ---------------------------
-  void setUpKeyTasks();
-  void readKeyLines();
-  void showDetectorStates();
-  void stopKeyTasks();
-  void NIcard_existsClick();
-  void NI_device_numChange();
-  void num_portsChange();
-  void port0Click();
-  // key line assignment (operant/key_lines.cpp)
-  void loadKeyLines();
-  void saveKeyLines();
-  void p1sDownClick(QObject* sender);
-  void p1sUpClick(QObject* sender);
-  void l1sDownClick(QObject* sender);
-  void l1sUpClick(QObject* sender);
-  int keyLevel(int k) const;  // the level byte of key k's detector (released when unwired)
-
-  // ---- state (see the window's design) --------------------------------------------
-  QString dateText;
-  QString timeText;
-  std::int32_t clockHour = 0;
-  std::int32_t clockMinute = 0;
-  std::int32_t sessionStartCount = 0;
   bool engineRunning = false;
   bool activationEnabled = false;
   bool channelControlsLoaded = false;
-  std::int32_t daqDevice = 0;
   std::array<std::int32_t, 10> recordingsToday{};
   std::array<QString, 10> birdNames;
-
-  std::array<SessionRecord, 20> sessionRecords{};
-  std::array<KeyInput, 20> keyInputs{};
-  std::uint8_t portLines[3][100] = {};
-  std::array<tirra::daqmx::TaskHandle, 3> keyTasks{};
-  std::int32_t sampsPerChanRead = 0;
-  std::int32_t numBytesPerSamp = 0;
-
-  // main timer counters
-  bool firstTick = true;
-  std::int32_t tickCount = 0;
-  std::int32_t halfMinuteCount = 0;
-  std::int32_t toggleCount = 9999999;
-  bool toggleOn = false;
+  std::array<bool, 10> channelRowLoaded{};  // channel c's rows have reached its controls
+  bool folderError = false;
+  QString activationCaption = QStringLiteral("Active");  // the caption the refresh composed last
   bool minimumDurationFirstCall = true;  // the first change of the post-threshold bar is ignored
 
-  // ---- components --------------------------------------------------------------
-  tirra::db::Connection MyConnection1;
-  tirra::db::Table current{MyConnection1, "settings", 1000};
-  tirra::db::Table NIDAQ{MyConnection1, "nidaq", 50};
-  tirra::db::Table keypeckTable{MyConnection1, "key_pecks", 2000};
-  tirra::db::Table channels{MyConnection1, "channels", 0};
-  tirra::db::Table sessions{MyConnection1, "sessions", 25};
-  tirra::db::Query MyQuery1{MyConnection1};
-  tirra::db::Command MyCommand1{MyConnection1};
-  tirra::db::MarkerFile birdsMarker;
-
-  QTimer* Timer1 = nullptr;
-  QTimer* biofeedbacktimer = nullptr;
-  QTabWidget* controls = nullptr;
   TztBirdEngine* ztBirdEngine1 = nullptr;
-
-  // ---- component arrays (filled by fillComponentArrays, except the first two) -----
-  std::array<QSlider*, 10> thresholdBars{};
-  std::array<QSlider*, 10> gainBars{};
-
+  std::array<QSlider*, 10> thresholdBars{};  // filled by FormShow
+  std::array<QSlider*, 10> gainBars{};       // filled by FormShow
   std::array<TztBird*, 10> birdControls{};
   std::array<QCheckBox*, 10> activeBoxes{};
-  std::array<QToolButton*, 10> trainButtons{};
-  std::array<QToolButton*, 10> sessionTrainButtons{};
-  std::array<QToolButton*, 10> triggerButtons{};
-  std::array<QCheckBox*, 10> biofeedbackBoxes{};
-  std::array<QLabel*, 10> feedbackLabels{};
-  std::array<Shape*, 10> boxShapes{};
   std::array<QSlider*, 10> volumeBars{};
   std::array<QSlider*, 10> scalerBars{};
   std::array<NumLab*, 10> scalerLabels{};
   std::array<QProgressBar*, 10> recordedBars{};
-  std::array<NumLab*, 10> passivePlayedLabels{};
-  std::array<QLabel*, 10> playingImages{};
-  std::array<QLabel*, 10> playbackErrorLabels{};
   std::array<QFrame*, 10> recPanels{};
   std::array<RadioGroup*, 10> channelModeGroups{};
   std::array<QLineEdit*, 10> saveEdits{};
   std::array<QLineEdit*, 10> tmpSoundEdits{};
-  std::array<QCheckBox*, 10> muteRecordingBoxes{};
   std::array<QCheckBox*, 10> toTrainBoxes{};
   std::array<QCheckBox*, 10> toStopBoxes{};
-  std::array<QDateEdit*, 10> hatchPickers{};  // hatch1..hatch10 (found with the arrays)
-  std::array<QDateEdit*, 10> startPickers{};
-  std::array<QDateEdit*, 10> endPickers{};
+  QPushButton* btnStartEngine = nullptr;
+  QPushButton* btnStopEngine = nullptr;
+  QPushButton* save_config = nullptr;
+  QPushButton* SaveDefault = nullptr;
+  QPushButton* loadConfig = nullptr;
+  QToolButton* display = nullptr;
+  QToolButton* stat = nullptr;
+  QSlider* direct_recording_duration = nullptr;
+  NumLab* direct_recording_duration_val = nullptr;
+  QSlider* pre_thresh_buffer = nullptr;
+  NumLab* pre_thresh_buffer_val = nullptr;
+  QSlider* minimum_recording_duration = nullptr;
+  NumLab* duration = nullptr;
+  QSlider* MaxDur = nullptr;
+  NumLab* MaxDurN = nullptr;
+  QSlider* SoundDurTb = nullptr;
+  NumLab* peaksN = nullptr;
+  QSlider* speed = nullptr;
+  RadioGroup* display_types = nullptr;
+
+  // ======== training (src/training) ==================================================
+  std::int32_t sessionStartCount = 0;
+  std::array<SessionRecord, 20> sessionRecords{};
+
+  std::array<QToolButton*, 10> trainButtons{};
+  std::array<QToolButton*, 10> sessionTrainButtons{};
+  std::array<Shape*, 10> boxShapes{};
+  std::array<NumLab*, 10> passivePlayedLabels{};
+  std::array<QLabel*, 10> playingImages{};
+  std::array<QLabel*, 10> playbackErrorLabels{};
+  std::array<QCheckBox*, 10> muteRecordingBoxes{};
   std::array<QSlider*, 10> switchQuotaBars{};
   std::array<NumLab*, 10> switchQuotaLabels{};
   std::array<QCheckBox*, 10> switchListsBoxes{};
@@ -270,24 +251,47 @@ class TForm1 : public QMainWindow {
   std::array<FileListBox*, 20> soundListBoxes{};
   std::array<QLabel*, 20> songLabels{};
   std::array<NumLab*, 20> playCountLabels{};
+  QLabel* sessionLb = nullptr;
+  NumLab* lightsOn = nullptr;
+  NumLab* lightsOff = nullptr;
+  QCheckBox* dont_train_at_night = nullptr;
+
+  // ======== operant (src/operant) ====================================================
+  // digital input (key_inputs.cpp)
+  void setUpKeyTasks();
+  void readKeyLines();
+  void showDetectorStates();
+  void stopKeyTasks();
+  void NIcard_existsClick();
+  void NI_device_numChange();
+  void num_portsChange();
+  void port0Click();
+  // key line assignment (key_lines.cpp)
+  void loadKeyLines();
+  void saveKeyLines();
+  void p1sDownClick(QObject* sender);
+  void p1sUpClick(QObject* sender);
+  void l1sDownClick(QObject* sender);
+  void l1sUpClick(QObject* sender);
+  int keyLevel(int k) const;  // the level byte of key k's detector (released when unwired)
+
+  std::int32_t daqDevice = 0;
+  std::array<KeyInput, 20> keyInputs{};
+  std::uint8_t portLines[3][100] = {};
+  std::array<tirra::daqmx::TaskHandle, 3> keyTasks{};
+  std::int32_t sampsPerChanRead = 0;
+  std::int32_t numBytesPerSamp = 0;
+
+  QTimer* biofeedbacktimer = nullptr;
+  std::array<QToolButton*, 10> triggerButtons{};
+  std::array<QCheckBox*, 10> biofeedbackBoxes{};
+  std::array<QLabel*, 10> feedbackLabels{};
   std::array<Shape*, 20> keyShapes{};
   std::array<Shape*, 20> detectShapes{};
   std::array<QCheckBox*, 20> keyEffectBoxes{};
   std::array<QSlider*, 20> effectDurationBars{};
   std::array<QSlider*, 20> effectDelayBars{};
   std::array<NumLab*, 80> portLineLabels{};
-
-  // ---- single controls the handlers use -------------------------------------------
-  QLabel* wait = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* sessionLb = nullptr;
-  QPushButton* btnStartEngine = nullptr;
-  QPushButton* btnStopEngine = nullptr;
-  QPushButton* save_config = nullptr;
-  QPushButton* SaveDefault = nullptr;
-  QPushButton* loadConfig = nullptr;
-  QToolButton* display = nullptr;
-  QToolButton* stat = nullptr;
   QCheckBox* NIcard_exists = nullptr;
   QSlider* NI_device_num = nullptr;
   NumLab* NInum = nullptr;
@@ -295,24 +299,19 @@ class TForm1 : public QMainWindow {
   NumLab* num_portsVal = nullptr;
   QFrame* NI_panel = nullptr;
   QWidget* devices = nullptr;
-  QSlider* direct_recording_duration = nullptr;
-  NumLab* direct_recording_duration_val = nullptr;
-  QSlider* timer_interval = nullptr;
-  NumLab* timer_val = nullptr;
-  NumLab* lightsOn = nullptr;
-  NumLab* lightsOff = nullptr;
-  QCheckBox* dont_train_at_night = nullptr;
-  QSlider* pre_thresh_buffer = nullptr;
-  NumLab* pre_thresh_buffer_val = nullptr;
-  QSlider* minimum_recording_duration = nullptr;
-  NumLab* duration = nullptr;
-  QSlider* MaxDur = nullptr;
-  NumLab* MaxDurN = nullptr;
-  QSlider* SoundDurTb = nullptr;
-  NumLab* peaksN = nullptr;
-  QSlider* speed = nullptr;
-  RadioGroup* display_types = nullptr;
-  QPlainTextEdit* messages = nullptr;
+
+  // ======== records (src/records) ====================================================
+  // key-peck log view (keypeck_view.cpp)
+  void BitBtn6Click();
+  void ToExelClick();
+  void empty_tableClick();
+  void keypeck_TbChange();
+  void key_trackClick();
+  void key_track1Click();
+  // birds from the animals register (set_bird.cpp)
+  void set1Click(QObject* sender);
+
+  Tanimals_form* animals_form = nullptr;  // the animals window, created at start and reused
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -321,7 +320,15 @@ class TForm1 : public QMainWindow {
  private:
   void buildWindow();
   void findSingleControls();
+  // Wiring: connectHandlers calls each concern's own (shell/form_connect.cpp, and the
+  // wiring.cpp of each concern folder).
   void connectHandlers();
+  void connectShellHandlers();
+  void connectPersistenceHandlers();
+  void connectRecordingHandlers();
+  void connectTrainingHandlers();
+  void connectOperantHandlers();
+  void connectRecordsHandlers();
   void readPropertiesAndConnect();
   bool formShown_ = false;
   bool closing_ = false;

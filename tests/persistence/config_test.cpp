@@ -1,9 +1,10 @@
 // The properties reader: how lines become names and values, groups, references, and the
-// two ways the reader ends the process.
+// two failures that end the program.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,33 +151,38 @@ TEST(ConfigFile, ReadsAFileWithCrLfAndPieces) {
   EXPECT_FALSE(config.find("host").has_value());
 }
 
-// The child of a death test is forked at the statement, so what it writes to standard
-// error is exactly what the reader wrote.
-class ConfigDeathTest : public ::testing::Test {
- protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+// What the reader raises when the station cannot have its properties; the program turns
+// it into exit code and standard-error line (shown end to end by the program's tests).
+struct ConfigFailure {
+  const char* label;
+  std::function<void(const std::string& folder)> read;
+  int exitCode;
+  std::string message;  // "{path}" stands for the path read
 };
 
-TEST_F(ConfigDeathTest, MissingFileEndsWithCodeTwoAndNamesTheFile) {
+TEST(ConfigErrors, MissingFileFolderAndNamesCarryTheirCodeAndMessage) {
   QTemporaryDir dir;
-  const std::string path = dir.filePath("missing/db.properties").toStdString();
-  EXPECT_EXIT(Config{path}, ::testing::ExitedWithCode(2), "^cannot open input file '" + path + "'\n$");
-}
-
-TEST_F(ConfigDeathTest, FolderInsteadOfFileEndsWithCodeTwo) {
-  QTemporaryDir dir;
-  const std::string path = dir.path().toStdString();
-  EXPECT_EXIT(Config{path}, ::testing::ExitedWithCode(2), "^cannot open input file '" + path + "'\n$");
-}
-
-TEST_F(ConfigDeathTest, MissingNameEndsWithCodeFourWithoutAMessage) {
-  const auto config = Config::fromText("schema=tirra\nusername = u\npassword = p\n");
-  EXPECT_EXIT(config->valueOf("schema"), ::testing::ExitedWithCode(4), "^$");
-}
-
-TEST_F(ConfigDeathTest, NameInsideAGroupIsMissingAtTheTop) {
-  const auto config = Config::fromText("g = (\npassword = p\n)\n");
-  EXPECT_EXIT(config->valueOf("password"), ::testing::ExitedWithCode(4), "^$");
+  const std::string folder = dir.path().toStdString();
+  const std::vector<ConfigFailure> cases = {
+      {"missing file", [](const std::string& f) { Config c(f + "/missing/db.properties"); }, 2,
+       "cannot open input file '" + folder + "/missing/db.properties'"},
+      {"folder instead of a file", [](const std::string& f) { Config c(f); }, 2,
+       "cannot open input file '" + folder + "'"},
+      {"name without its blank before =",
+       [](const std::string&) { Config::fromText("schema=tirra\nusername = u\npassword = p\n")->valueOf("schema"); },
+       4, ""},
+      {"name inside a group is missing at the top",
+       [](const std::string&) { Config::fromText("g = (\npassword = p\n)\n")->valueOf("password"); }, 4, ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.read(folder);
+      ADD_FAILURE() << c.label << ": nothing raised";
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(e.exitCode, c.exitCode) << c.label;
+      EXPECT_EQ(std::string(e.what()), c.message) << c.label;
+    }
+  }
 }
 
 }  // namespace

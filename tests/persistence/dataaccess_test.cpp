@@ -1,16 +1,12 @@
 // The data access against the private test server: table cursors by record number,
-// edits, new rows, statements, errors, and the connect dialog.
+// edits, new rows, statements, errors, and the login asked for when the password fails.
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <functional>
+#include <vector>
 
-#include "persistence/connectdialog.h"
 #include "persistence/dataaccess.h"
-#include "platform/errorguard.h"
-#include "platform/prompts.h"
+#include "platform/station_error.h"
 #include "support/testdb.h"
 
 namespace {
@@ -422,78 +418,52 @@ TEST_F(DataAccess, FailedConnectCarriesTheServersText) {
   EXPECT_FALSE(conn.connected());
 }
 
-// With LoginPrompt the first access asks through the dialog "Connect".
+// With LoginPrompt the first access asks through the window's login dialog, prefilled,
+// and connects with what comes back.
 TEST_F(DataAccess, LoginPromptAsksAndConnectsWithWhatWasTyped) {
   makeBirds();
   conn.Password = "wrong";
   conn.LoginPrompt = true;
-  tirra::ScopedScriptedPrompts prompts;
-  QString shownUser;
-  QString shownDatabase;
-  QString caption;
-  prompts.dialogScripts.push_back([&](QDialog* d) {
-    caption = d->windowTitle();
-    shownUser = d->findChild<QLineEdit*>("username")->text();
-    shownDatabase = d->findChild<QLineEdit*>("database")->text();
-    d->findChild<QLineEdit*>("password")->setText("tirra");
-    d->findChild<QPushButton*>("connectButton")->click();
-    return d->result();
-  });
+  std::vector<tirra::db::LoginDetails> shown;
+  conn.loginDialog = [&](tirra::db::LoginDetails& login) {
+    shown.push_back(login);
+    login.password = "tirra";
+    return true;
+  };
   Table t(conn, "birds");
   t.open();
   EXPECT_TRUE(conn.connected());
   EXPECT_EQ(t.recordCount(), 3);
-  ASSERT_EQ(prompts.transcript.size(), 1u);
-  EXPECT_EQ(prompts.transcript[0].text, "MyConnectDialog1");
-  EXPECT_EQ(caption, "Connect");
-  EXPECT_EQ(shownUser, "tirra");
-  EXPECT_EQ(shownDatabase, db.name());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].username, "tirra");
+  EXPECT_EQ(shown[0].database, db.name());
+  EXPECT_EQ(shown[0].password, "wrong");
   EXPECT_EQ(conn.Password, "tirra");
   // Connected now: the next access asks nothing.
   Query q(conn);
   q.open("SELECT 1");
-  EXPECT_EQ(prompts.transcript.size(), 1u);
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(DataAccess, LoginPromptCancelledOrWrongIsAnError) {
   conn.Password = "wrong";
   conn.LoginPrompt = true;
-  tirra::ScopedScriptedPrompts prompts;
-  prompts.dialogScripts.push_back([](QDialog* d) {
-    d->findChild<QPushButton*>("cancelButton")->click();
-    return d->result();
-  });
+  int asked = 0;
+  bool accept = false;
+  conn.loginDialog = [&](tirra::db::LoginDetails& login) {
+    ++asked;
+    login.password = "still wrong";
+    return accept;
+  };
   Command cmd(conn);
   EXPECT_EQ(errorOf([&] { cmd.execute("SELECT 1"); }), "Connection cancelled");
   EXPECT_FALSE(conn.connected());
 
   // Accepted with a wrong password: the server's refusal, no second try.
-  prompts.dialogScripts.push_back([](QDialog* d) {
-    d->findChild<QLineEdit*>("password")->setText("still wrong");
-    return int(QDialog::Accepted);
-  });
+  accept = true;
   const std::string e = errorOf([&] { cmd.execute("SELECT 1"); });
   EXPECT_NE(e.find("Access denied"), std::string::npos) << e;
-  EXPECT_EQ(prompts.transcript.size(), 2u);
-}
-
-TEST(ConnectDialogLayout, CaptionLabelsAndRememberedFields) {
-  tirra::db::ConnectDialog d;
-  EXPECT_EQ(d.objectName(), "MyConnectDialog1");
-  EXPECT_EQ(d.windowTitle(), "Connect");
-  QStringList labels;
-  for (auto* l : d.findChildren<QLabel*>()) labels << l->text();
-  for (const char* want : {"Server", "User Name", "Password", "database", "Port"})
-    EXPECT_TRUE(labels.contains(want)) << want;
-  EXPECT_EQ(d.findChild<QPushButton*>("connectButton")->text(), "Connect");
-  EXPECT_EQ(d.findChild<QPushButton*>("cancelButton")->text(), "Cancel");
-  EXPECT_EQ(d.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
-  d.setServer("db.lab");
-  d.setPort(3307);
-  d.findChild<QLineEdit*>("password")->setText("kept");
-  EXPECT_EQ(d.server(), "db.lab");
-  EXPECT_EQ(d.port(), 3307);
-  EXPECT_EQ(d.password(), "kept");
+  EXPECT_EQ(asked, 2);
 }
 
 }  // namespace

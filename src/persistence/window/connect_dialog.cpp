@@ -1,4 +1,4 @@
-#include "persistence/connectdialog.h"
+#include "persistence/window/connect_dialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
+
+#include "platform/prompts.h"
 
 namespace tirra::db {
 
@@ -69,5 +72,19 @@ QString ConnectDialog::username() const { return username_->text(); }
 QString ConnectDialog::password() const { return password_->text(); }
 QString ConnectDialog::database() const { return database_->text(); }
 int ConnectDialog::port() const { return port_->text().trimmed().toInt(); }
+
+void askThroughConnectDialog(Connection& connection) {
+  auto dialog = std::make_shared<ConnectDialog>();
+  connection.loginDialog = [dialog](LoginDetails& login) {
+    dialog->setServer(login.server);
+    dialog->setUsername(login.username);
+    dialog->setPassword(login.password);
+    dialog->setDatabase(login.database);
+    dialog->setPort(login.port);
+    if (tirra::prompts().execDialog(dialog.get()) != QDialog::Accepted) return false;
+    login = {dialog->server(), dialog->username(), dialog->password(), dialog->database(), dialog->port()};
+    return true;
+  };
+}
 
 }  // namespace tirra::db

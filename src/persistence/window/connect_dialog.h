@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "persistence/dataaccess.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -36,5 +38,9 @@ class ConnectDialog : public QDialog {
   QPushButton* connect_;
   QPushButton* cancel_;
 };
+
+// Makes the connection ask through one "Connect" dialog, shown by the prompts service,
+// whenever it must log in with LoginPrompt set. The dialog lives as long as the connection.
+void askThroughConnectDialog(Connection& connection);
 
 }  // namespace tirra::db
