@@ -208,6 +208,70 @@ class TForm1 : public QMainWindow {
   RadioGroup* display_types = nullptr;
 
   // ======== training (src/training) ==================================================
+  // Window-free rules live in training/rules (library tirra_training_rules); these
+  // handlers read the controls, call the rules and paint the result.
+  // session model and schedule (schedule.cpp)
+  void evaluateChannel(int c);
+  void evaluateSession(int s);
+  void startSession(int s);
+  bool inWindow(int s) const;
+  bool nightTime() const;         // by the lights-on and lights-off hours shown
+  void lightsWork();              // the half-minute work's lights step: night or day
+  void lights_onCtrlUpClick();
+  void lights_onCtrlDownClick();
+  void lights_offCtrlUpClick();
+  void lights_offCtrlDownClick();
+  // session storage (session_storage.cpp)
+  void loadSession(int s);
+  void saveSession(int s);
+  void saveAllSessions();
+  // session editor (session_editor.cpp)
+  void enableSession(int s);
+  void session_min1UpClick(QObject* sender);
+  void session_min1DownClick(QObject* sender);
+  void session_hours1UpClick(QObject* sender);
+  void session_hours1DownClick(QObject* sender);
+  void session1Click(QObject* sender);
+  void session_playback_control0Change(QObject* sender);
+  void session_playback_list0Change(QObject* sender);
+  void onset_timing1Click(QObject* sender);
+  void session_lock2Click(QObject* sender);
+  void applySessionLock(int c);
+  void BitBtn2Click();
+  void BitBtn3Click();
+  void BitBtn4Click();
+  void BitBtn5Click();
+  // sound lists (sound_lists.cpp)
+  int chooseList(int s) const;
+  void advanceSound(int l);
+  void swapChannelLists(int k);
+  void playSoundManually(int l);
+  void applyPlaybackLock(int c);
+  void play0Click(QObject* sender);
+  void lock0Click(QObject* sender);
+  void input0Click(QObject* sender);
+  void playbacks_0Click(QObject* sender);
+  void playbacks_folder0KeyUp(QObject* sender);
+  void reset_counts0Click(QObject* sender);
+  void switch_quota_Tb1Change(QObject* sender);
+  void modeClick();
+  void Update_listsClick();
+  // Train, Reset, quota, gap and odds (playback_settings.cpp)
+  void train1Click(QObject* sender);
+  void Reset1Click(QObject* sender);
+  void enable_quota1Click(QObject* sender);
+  void quota_UpDown1Changing(QObject* sender);
+  void gap_UpDown1Changing(QObject* sender);
+  void passive_odds_UpDown1Changing(QObject* sender);
+  // training display: summary and explanations (training_display.cpp)
+  void showChannelSummary(int c);
+  void Box1MouseDown(QObject* sender);
+  void Playbacks2MouseDown();
+  void passive_played1MouseDown();
+  void playing1Click();
+  void recorded1MouseDown();
+  void help_keysClick();
+
   std::int32_t sessionStartCount = 0;
   std::array<SessionRecord, 20> sessionRecords{};
 
@@ -326,7 +390,12 @@ class TForm1 : public QMainWindow {
   void connectShellHandlers();
   void connectPersistenceHandlers();
   void connectRecordingHandlers();
-  void connectTrainingHandlers();
+  void connectTrainingHandlers();  // calls the five below (training/*.cpp)
+  void connectScheduleHandlers();
+  void connectSessionEditorHandlers();
+  void connectSoundListHandlers();
+  void connectPlaybackSettingsHandlers();
+  void connectTrainingDisplayHandlers();
   void connectOperantHandlers();
   void connectRecordsHandlers();
   void readPropertiesAndConnect();
