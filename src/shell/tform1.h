@@ -67,6 +67,9 @@ class TForm1 : public QMainWindow {
   void Timer1Timer();
   void timer_intervalChange();
   int tickRate() const;  // T = 1000 div the timer interval
+  // System Messages (system_messages.cpp): what the station tells the engineer beyond
+  // message boxes, one line each, stamped with the date and time.
+  void systemMessage(const QString& text);
 
   QString dateText;
   QString timeText;

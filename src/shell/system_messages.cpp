@@ -1,0 +1,11 @@
+// The "System Messages" list of the "Log & options" page: notices that must not stop the
+// station with a message box (a folder mapped, a file refused), each with its time.
+#include <QPlainTextEdit>
+
+#include "platform/clock.h"
+#include "shell/tform1.h"
+
+void TForm1::systemMessage(const QString& text) {
+  if (!messages) return;
+  messages->appendPlainText(tirra::now().toString("yyyy-MM-dd hh:mm:ss") + "  " + text);
+}
