@@ -223,14 +223,15 @@ void TForm1::saveChannelRow(int c) {
 
 void TForm1::saveAllChannels() {
   for (int c = 0; c < 10; ++c) saveChannelRow(c);
-  // The training settings other modules read from the bird rows. Channel c's row takes the
-  // quota controls numbered c, which are those of session c.
+  // The training settings other modules read from the bird rows: the quota of the
+  // channel's first session (2c). (Taking session c's, as once done, gave every channel
+  // but the first another channel's quota.)
   for (int c = 0; c < 10; ++c) {
     if (!channelRowLoaded[c]) continue;
     current.moveTo(c + 3);
     current.edit();
-    current.setField("quota", flag(enableQuotaBoxes[c]->isChecked()));
-    current.setField("song_quota", static_cast<int>(quotaLabels[c]->value()));
+    current.setField("quota", flag(sessionRecords[2 * c].quotaEnabled));
+    current.setField("song_quota", sessionRecords[2 * c].quota);
     current.setField("bio_feedback", flag(biofeedbackBoxes[c]->isChecked()));
     current.post();
   }
@@ -244,6 +245,6 @@ void TForm1::save_configClick() {
   if (!engineRunning) applyStoppedButtons();
   saveAllChannels();
   for (int c = 0; c < 10; ++c) saveChannelRow(c);
-  // saveSession(s) for s = 0..19 joins here with the session storage.
+  saveAllSessions();
   tirra::prompts().message(tirra::MsgKind::Information, "Configuration saved.", QPoint(40, 20));
 }

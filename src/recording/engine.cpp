@@ -78,7 +78,7 @@ void TForm1::btnStartEngineClick() {
   applyRunningButtons();
   engineRunning = true;
   display->setEnabled(false);
-  // evaluateChannel(c) for c = 0..9 joins here with the session schedule.
+  for (int c = 0; c < 10; ++c) evaluateChannel(c);
   ztBirdEngine1->StartEngine();
 }
 

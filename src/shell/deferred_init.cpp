@@ -84,8 +84,8 @@ void TForm1::deferredInitialise() {
   // 14. Training buttons again.
   loadTrainingButtons();
 
-  // 15. Schedule of every channel: evaluateChannel(c) for c = 0..9 joins here with the
-  //     session schedule.
+  // 15. Schedule of every channel.
+  for (int c = 0; c < 10; ++c) evaluateChannel(c);
 
   // 16. Station-wide display settings on every channel.
   MaxDurChange();
@@ -104,8 +104,9 @@ void TForm1::loadTrainingButtons() {
     for (int c = 0; c < 10; ++c) {
       current.next();  // record c+3, the bird row of channel c
       trainButtons[c]->setChecked(current.fieldInt("training") != 0);
-      // evaluateChannel(c) joins here with the session schedule; it leaves `current` on
-      // record c+3, so the next move reaches the next channel's row.
+      // evaluateChannel leaves `current` on record c+3, so the next move reaches the next
+      // channel's row.
+      evaluateChannel(c);
     }
   }
   SoundDurTbChange();
@@ -119,7 +120,7 @@ void TForm1::loadTrainingButtons() {
 }
 
 void TForm1::loadSessionsAndChannels() {
-  // loadSession(s) for s = 0..19 joins here with the session storage, before the channels.
+  for (int s = 0; s < 20; ++s) loadSession(s);
   for (int c = 0; c < 10; ++c) {
     loadChannelRow(c);
     refreshChannelPanel(c);

@@ -60,17 +60,7 @@ void TForm1::Timer1Timer() {
   if (static_cast<qint64>(Timer1->interval()) * halfMinuteCount > 30000) {
     halfMinuteCount = 0;
     if (clockHour == 23 && clockMinute > 50) recordingsToday.fill(0);
-    const double on = lightsOn ? lightsOn->value() : 9;
-    const double off = lightsOff ? lightsOff->value() : 21;
-    if (clockHour >= off || clockHour < on) {
-      colours::setBackground(sessionLb, colours::Black);
-      sessionLb->setText(dont_train_at_night && dont_train_at_night->isChecked() ? "Training off" : "Lights off");
-    } else {
-      colours::setBackground(sessionLb, colours::Teal);
-      sessionLb->setText("Playbacks");
-      // evaluateChannel(c) for c = 0..9 joins here with the session schedule.
-      refreshAges();
-    }
+    lightsWork();
   }
 }
 

@@ -357,13 +357,14 @@ TEST_F(ChannelRows, SaveDefaultWritesQuotaAndFeedbackIntoTheBirdRows) {
       {4, true, 33, true}, {5, true, 12, false}, {6, false, 1, false}, {7, true, 40, true},
       {8, false, 8, true}, {9, true, 250, false},
   };
+  // A bird row takes the quota of its channel's first session (2c), never the second's.
   for (const Case& k : cases) {
-    form().enableQuotaBoxes[k.c]->setChecked(k.quotaOn);
-    form().quotaLabels[k.c]->setValue(k.quota);
+    form().sessionRecords[2 * k.c].quotaEnabled = k.quotaOn;
+    form().sessionRecords[2 * k.c].quota = k.quota;
+    form().sessionRecords[2 * k.c + 1].quotaEnabled = !k.quotaOn;
+    form().sessionRecords[2 * k.c + 1].quota = 777;
     form().biofeedbackBoxes[k.c]->setChecked(k.feedback);
   }
-  // Entries past the tenth belong to sessions 10..19, which no bird row takes.
-  form().quotaLabels[12]->setValue(777);
   ASSERT_TRUE(pressSaveDefault());
   for (const Case& k : cases) {
     EXPECT_EQ(birdColumn(k.c, "quota").toInt(), k.quotaOn ? 1 : 0) << k.c;
@@ -377,7 +378,7 @@ TEST_F(ChannelRows, SaveDefaultWritesQuotaAndFeedbackIntoTheBirdRows) {
 }
 
 TEST_F(ChannelRows, SaveConfirmsAtTheTopLeft) {
-  form().quotaLabels[4]->setValue(17);
+  form().sessionRecords[8].quota = 17;  // channel 5's first session
   ASSERT_TRUE(pressSave());
   ASSERT_EQ(st->prompts().messages(), QStringList{"Configuration saved."});
   EXPECT_EQ(st->prompts().transcript[0].kind, tirra::MsgKind::Information);
