@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kPre = 4410;   // 100 ms of pre-threshold sound
 constexpr int kPost = 4410;  // 100 ms post-threshold duration
+// The two notifications a recorder raises, by shorter names for the tables below.
+constexpr int kRecordingBegan = Notification::RecordingStarted;
+constexpr int kPeakTrigger = Notification::PeaksReached;
 
 struct Events : RecorderListener {
   std::vector<int> codes;
