@@ -65,7 +65,8 @@ daqmx::int32 StandInCard::readPort(TaskHandle task, PortBuffer& buffer) {
   daqmx::int32 read = kUntouchedCount;
   daqmx::int32 bytesPerSample = kUntouchedCount;
   const daqmx::int32 status = daqmx::DAQmxReadDigitalLines(
-      task, 1, 10.0, daqmx::kGroupByChannel, buffer.data(), buffer.size(), &read, &bytesPerSample, nullptr);
+      task, daqmx::kSamplesPerRead, daqmx::kReadTimeoutSeconds, daqmx::kGroupByChannel, buffer.data(), buffer.size(),
+      &read, &bytesPerSample, nullptr);
   if (status == 0) {
     EXPECT_EQ(read, 1);
     EXPECT_EQ(bytesPerSample, 1);

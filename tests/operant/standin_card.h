@@ -18,7 +18,7 @@ namespace tirra::test {
 using daqmx::TaskHandle;
 
 // One port's read buffer as the station keeps it: 100 bytes, of which a read fills 0..7.
-using PortBuffer = std::array<daqmx::uint8, 100>;
+using PortBuffer = std::array<daqmx::uint8, daqmx::kPortBufferBytes>;
 // What a read must not touch is pre-filled with this.
 inline constexpr daqmx::uint8 kUntouched = 0xAA;
 inline constexpr daqmx::int32 kUntouchedCount = -7;
