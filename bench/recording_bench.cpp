@@ -122,7 +122,7 @@ struct BirdBox {
   QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/tirra-bench-XXXXXX")};
   QString in() const { return dir.filePath(QStringLiteral("in.raw")); }
   bool select() {
-    QFile t(QStringLiteral(TIRRA_SOURCE_DIR "/tests/recording_component/birdbox.conf.in"));
+    QFile t(QStringLiteral(TIRRA_SOURCE_DIR "/tests/recording/component/birdbox.conf.in"));
     if (!t.open(QIODevice::ReadOnly)) return false;
     QByteArray text = t.readAll();
     text.replace("@IN_FILE@", QFile::encodeName(in()));

@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "recording/component/ztbird.h"
-#include "recording_component/sound_helpers.h"
-#include "recording_component/test_devices.h"
+#include "recording/component/sound_helpers.h"
+#include "recording/component/test_devices.h"
 #include "support/wait.h"
 #include "support/station.h"
 

@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 
 #include "recording/component/channel_recorder.h"
-#include "recording_component/sound_helpers.h"
+#include "recording/component/sound_helpers.h"
 #include "support/stationhome.h"
 
 using namespace tirra::rec;

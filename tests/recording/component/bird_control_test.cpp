@@ -18,7 +18,7 @@
 #include "recording/component/waveform_view.h"
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
-#include "recording_component/test_devices.h"
+#include "recording/component/test_devices.h"
 #include "support/stationhome.h"
 
 namespace {
