@@ -25,7 +25,7 @@ CommandRun runKeys(const QStringList& args) {
   return runProgram(qEnvironmentVariable("TIRRA_KEYS_COMMAND"), args);
 }
 
-void StandInCard::SetUp() {
+void StandInCard::install() {
   ASSERT_TRUE(dir_.isValid());
   const QByteArray library = qgetenv("TIRRA_DAQSIM_LIBRARY");
   ASSERT_FALSE(library.isEmpty()) << "TIRRA_DAQSIM_LIBRARY names the built stand-in library";
@@ -37,7 +37,7 @@ void StandInCard::SetUp() {
   ASSERT_TRUE(daqmx::libraryLoaded()) << daqmx::loadProblem();
 }
 
-void StandInCard::TearDown() {
+StandInCard::~StandInCard() {
   qunsetenv("TIRRA_DAQSIM_STATE");
   qunsetenv("TIRRA_DAQSIM_LOG");
 }
