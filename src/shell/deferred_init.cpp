@@ -13,8 +13,13 @@
 #include "platform/errorguard.h"
 #include "platform/prompts.h"
 #include "recording/bird_props.h"
+#include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
+
+using tirra::rec::FloatValue;
+using tirra::rec::LongValue;
+using tirra::rec::StringValue;
 
 namespace {
 const char* const kKeyLinesError = "data array error, the NIDAQ table might be corrupted";
@@ -31,8 +36,8 @@ void TForm1::deferredInitialise() {
   // 2. Channel letters a..j and the provisional names 1..10.
   for (int c = 0; c < 10; ++c) {
     TztBird* bird = widget<TztBird>(QString("ztBird%1").arg(c + 1));
-    bird->SetStringValue(0, QString(QChar('a' + c)));
-    bird->SetStringValue(5, QString::number(c + 1));
+    bird->SetStringValue(StringValue::Letter, QString(QChar('a' + c)));
+    bird->SetStringValue(StringValue::BirdName, QString::number(c + 1));
   }
 
   // 3. Component arrays, before anything below needs them.
@@ -76,7 +81,7 @@ void TForm1::deferredInitialise() {
   if (current.isOpen()) loadBirdRows();
 
   // 12. Names as the recording controls now carry them.
-  for (int c = 0; c < 10; ++c) birdNames[c] = birdControls[c]->GetStringValue(5);
+  for (int c = 0; c < 10; ++c) birdNames[c] = birdControls[c]->GetStringValue(StringValue::BirdName);
 
   // 13. Name and age labels.
   refreshBirdNamesAndAges();
@@ -131,11 +136,11 @@ void TForm1::refreshChannelControls() {
   channelControlsLoaded = false;
   for (int c = 0; c < 10; ++c) {
     TztBird* bird = birdControls[c];
-    volumeBars[c]->setValue(std::max(0, -bird->GetLongValue(13) / 1000));
-    tmpSoundEdits[c]->setText(bird->GetStringValue(1));
-    saveEdits[c]->setText(bird->GetStringValue(3));
-    thresholdBars[c]->setValue(bird->GetLongValue(2) / 320);
-    gainBars[c]->setValue(static_cast<int>(-bird->GetFloatValue(0)));
+    volumeBars[c]->setValue(std::max(0, -bird->GetLongValue(LongValue::PlaybackVolume) / 1000));
+    tmpSoundEdits[c]->setText(bird->GetStringValue(StringValue::TempFolder));
+    saveEdits[c]->setText(bird->GetStringValue(StringValue::Stage1Folder));
+    thresholdBars[c]->setValue(bird->GetLongValue(LongValue::Threshold) / 320);
+    gainBars[c]->setValue(static_cast<int>(-bird->GetFloatValue(FloatValue::PeakGain)));
   }
   channelControlsLoaded = true;
 }

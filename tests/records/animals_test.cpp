@@ -16,28 +16,24 @@
 #include <gtest/gtest.h>
 
 #include "recording/component/ztbird.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/numlab.h"
 
 namespace {
 
-using tirra::test::Station;
-
 // The station's clock reads 2026-03-02 10:00 (Station's default).
 const QDate kToday(2026, 3, 2);
 
-class Animals : public ::testing::Test {
+class Animals : public tirra::test::StationTest {
  protected:
   void SetUp() override {
-    st = std::make_unique<Station>();
-    st->start();
-    st->db().exec(
+    StationTest::SetUp();
+    db().exec(
         "INSERT INTO animals (bird_name, sex, hatched, model, quota, training, proc1_date) VALUES "
         "('o77', 'F', '2025-11-01', 'tutor3', 25, '2025-12-10 09:30:00', '2025-11-21 18:00:00'), "
         "('b12', 'M', '2025-10-05', 'tutor1', 40, '2025-09-01 00:00:00', '0000-00-00 00:00:00'), "
         "('y3', 'M', '2025-12-24', 'tutor3', 0, '2026-01-30 00:00:00', '0000-00-00 00:00:00')");
   }
-  TForm1& form() { return st->form(); }
   Tanimals_form* window() { return form().animals_form; }
   template <class W>
   static W* in(QDialog* d, const char* name) {
@@ -55,8 +51,16 @@ class Animals : public ::testing::Test {
       }
     ADD_FAILURE() << name.toStdString() << " is not in the grid";
   }
-  int registerSize() { return st->db().scalar("SELECT COUNT(*) FROM animals").toInt(); }
-  std::unique_ptr<Station> st;
+  int registerSize() { return db().scalar("SELECT COUNT(*) FROM animals").toInt(); }
+  // Channel c's bird row names the bird, its dates and quota, and its syllable table.
+  void expectBirdRow(int c, const QString& name, QDate hatched, QDate training, int quota) {
+    SCOPED_TRACE("the bird row of channel " + std::to_string(c + 1));
+    EXPECT_EQ(birdColumn(c, "bird_ID").toString(), name);
+    EXPECT_EQ(birdColumn(c, "hatching_date").toDate(), hatched);
+    EXPECT_EQ(birdColumn(c, "start_training").toDate(), training);
+    EXPECT_EQ(birdColumn(c, "song_quota").toInt(), quota);
+    EXPECT_EQ(birdColumn(c, "syllable_table").toString(), "syll_" + name);
+  }
 };
 
 // ---------------------------------------------------------------- the "New Animal" page
@@ -164,7 +168,7 @@ TEST_F(Animals, FilterSearchSortingAndTheirHint) {
 // ---------------------------------------------------------------- "Change"
 
 TEST_F(Animals, ChangePutsARegisteredBirdOnTheChannel) {
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     auto* w = static_cast<Tanimals_form*>(d);
     EXPECT_EQ(w->pages()->currentWidget()->objectName(), "select_page");
     clickBird(w, "o77");
@@ -172,34 +176,27 @@ TEST_F(Animals, ChangePutsARegisteredBirdOnTheChannel) {
     return d->result();
   });
   form().widget<QToolButton>("chang_bird4")->click();
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
+  EXPECT_TRUE(prompts().messages().isEmpty());
   EXPECT_EQ(form().widget<QLabel>("ID4")->text(), "o77");
-  EXPECT_EQ(form().birdControls[3]->GetStringValue(5), "o77");
+  EXPECT_EQ(bird(3)->GetStringValue(5), "o77");
   EXPECT_EQ(form().birdNames[3], "o77");
   EXPECT_EQ(form().hatchPickers[3]->date(), QDate(2025, 11, 1));
   EXPECT_EQ(form().startPickers[3]->date(), QDate(2025, 12, 10));
   EXPECT_EQ(form().widget<QLabel>("Age4")->text(), QString::number(QDate(2025, 11, 1).daysTo(kToday)));
-  const auto row = st->db().rows(
-      "SELECT bird_ID, hatching_date, start_training, song_quota, syllable_table FROM settings WHERE num=6");
-  ASSERT_EQ(row.size(), 1);
-  EXPECT_EQ(row[0][0].toString(), "o77");
-  EXPECT_EQ(row[0][1].toDate(), QDate(2025, 11, 1));
-  EXPECT_EQ(row[0][2].toDate(), QDate(2025, 12, 10));
-  EXPECT_EQ(row[0][3].toInt(), 25);
-  EXPECT_EQ(row[0][4].toString(), "syll_o77");
+  expectBirdRow(3, "o77", QDate(2025, 11, 1), QDate(2025, 12, 10), 25);
   EXPECT_EQ(registerSize(), 3);  // nothing added
   EXPECT_FALSE(window()->newAnimal);
 }
 
 TEST_F(Animals, TheGridIsReadAgainEachTimeTheWindowOpens) {
   form().widget<QToolButton>("chang_bird1")->click();  // unscripted: cancelled
-  st->db().exec("INSERT INTO animals (bird_name, quota) VALUES ('g40', 7)");  // another module
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  db().exec("INSERT INTO animals (bird_name, quota) VALUES ('g40', 7)");  // another module
+  prompts().dialogScripts.push_back([](QDialog* d) {
     clickBird(static_cast<Tanimals_form*>(d), "g40");
     return int(QDialog::Accepted);
   });
   form().widget<QToolButton>("chang_bird1")->click();
-  EXPECT_EQ(st->db().scalar("SELECT song_quota FROM settings WHERE num=3").toInt(), 7);
+  EXPECT_EQ(birdColumn(0, "song_quota").toInt(), 7);
   EXPECT_EQ(form().widget<QLabel>("ID1")->text(), "g40");
 }
 
@@ -230,11 +227,11 @@ std::function<int(QDialog*)> describe(const QString& name, const QString& weight
 }
 
 TEST_F(Animals, NewAddsTheBirdToTheRegisterOnce) {
-  st->prompts().dialogScripts.push_back(describe("r5'b"));
+  prompts().dialogScripts.push_back(describe("r5'b"));
   form().widget<QToolButton>("set1")->click();
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
+  EXPECT_TRUE(prompts().messages().isEmpty());
   EXPECT_TRUE(window()->newAnimal);
-  const auto row = st->db().rows(
+  const auto row = db().rows(
       "SELECT bird_name, sex, hatched, weight, location, procedure1, CAST(proc1_date AS CHAR), procedure3, "
       "CAST(proc3_date AS CHAR), CAST(training AS CHAR), model, quota, audio, details FROM animals "
       "WHERE bird_name NOT IN ('o77', 'b12', 'y3')");
@@ -253,32 +250,25 @@ TEST_F(Animals, NewAddsTheBirdToTheRegisterOnce) {
   EXPECT_EQ(row[0][11].toInt(), 30);
   EXPECT_EQ(row[0][12].toString(), "mic 2");
   EXPECT_EQ(row[0][13].toString(), "bird's first week");
-  const auto bird = st->db().rows(
-      "SELECT bird_ID, hatching_date, start_training, song_quota, syllable_table FROM settings WHERE num=3");
-  ASSERT_EQ(bird.size(), 1);
-  EXPECT_EQ(bird[0][0].toString(), "r5'b");
-  EXPECT_EQ(bird[0][1].toDate(), QDate(2026, 1, 20));
-  EXPECT_EQ(bird[0][2].toDate(), QDate(2026, 2, 14));
-  EXPECT_EQ(bird[0][3].toInt(), 30);
-  EXPECT_EQ(bird[0][4].toString(), "syll_r5'b");
+  expectBirdRow(0, "r5'b", QDate(2026, 1, 20), QDate(2026, 2, 14), 30);
   EXPECT_EQ(form().widget<QLabel>("Age1")->text(), QString::number(QDate(2026, 1, 20).daysTo(kToday)));
 
   // The same name again: nothing added, nothing said; the channel still takes it.
-  st->prompts().dialogScripts.push_back(describe("r5'b", "12"));
+  prompts().dialogScripts.push_back(describe("r5'b", "12"));
   form().widget<QToolButton>("set2")->click();
   EXPECT_EQ(registerSize(), 4);
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
-  EXPECT_EQ(st->db().scalar("SELECT bird_ID FROM settings WHERE num=4").toString(), "r5'b");
-  EXPECT_FLOAT_EQ(st->db().scalar("SELECT weight FROM animals WHERE bird_name='r5''b'").toFloat(), 11.5f);
+  EXPECT_TRUE(prompts().messages().isEmpty());
+  EXPECT_EQ(birdColumn(1, "bird_ID").toString(), "r5'b");
+  EXPECT_FLOAT_EQ(db().scalar("SELECT weight FROM animals WHERE bird_name='r5''b'").toFloat(), 11.5f);
 
   // After a "New", a "Change" checks the register too and finds the chosen bird there.
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     clickBird(static_cast<Tanimals_form*>(d), "y3");
     return int(QDialog::Accepted);
   });
   form().widget<QToolButton>("chang_bird3")->click();
   EXPECT_EQ(registerSize(), 4);
-  EXPECT_EQ(st->db().scalar("SELECT bird_ID FROM settings WHERE num=5").toString(), "y3");
+  EXPECT_EQ(birdColumn(2, "bird_ID").toString(), "y3");
 }
 
 TEST_F(Animals, ANumberThatIsNotOneIsReportedAndAddsNoRow) {
@@ -290,38 +280,38 @@ TEST_F(Animals, ANumberThatIsNotOneIsReportedAndAddsNoRow) {
   } cases[] = {{"heavy", "4", "30", "heavy"}, {"11", "cage 2", "30", "cage 2"}, {"11", "4", "many", "many"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    st->prompts().clear();
-    st->prompts().dialogScripts.push_back(describe("w9", c.weight, c.location, c.quota));
+    prompts().clear();
+    prompts().dialogScripts.push_back(describe("w9", c.weight, c.location, c.quota));
     form().widget<QToolButton>("set3")->click();
     EXPECT_EQ(registerSize(), 3);
-    ASSERT_EQ(st->prompts().messages().size(), 1);
-    EXPECT_TRUE(st->prompts().messages()[0].contains(c.shown)) << st->prompts().messages()[0].toStdString();
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_TRUE(prompts().messages()[0].contains(c.shown)) << prompts().messages()[0].toStdString();
   }
   // Empty number fields stand for 0, and the next bird is added normally.
-  st->prompts().clear();
-  st->prompts().dialogScripts.push_back(describe("w9", "", "", ""));
+  prompts().clear();
+  prompts().dialogScripts.push_back(describe("w9", "", "", ""));
   form().widget<QToolButton>("set3")->click();
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
-  EXPECT_EQ(st->db().scalar("SELECT quota FROM animals WHERE bird_name='w9'").toInt(), 0);
+  EXPECT_TRUE(prompts().messages().isEmpty());
+  EXPECT_EQ(db().scalar("SELECT quota FROM animals WHERE bird_name='w9'").toInt(), 0);
   EXPECT_EQ(registerSize(), 4);
 }
 
 TEST_F(Animals, CancelOrAnEmptyNameChangesNothing) {
-  const auto before = st->db().rows("SELECT * FROM settings ORDER BY num");
+  const auto before = db().rows("SELECT * FROM settings ORDER BY num");
   const QString shownBefore = form().widget<QLabel>("ID5")->text();
   form().widget<QToolButton>("set5")->click();  // unscripted: the window is cancelled
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     in<QLineEdit>(d, "name")->setText("pp1");
     in<QPushButton>(d, "CancelBtn")->click();
     return d->result();
   });
   form().widget<QToolButton>("set5")->click();
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     in<QLineEdit>(d, "name")->setText("");
     return int(QDialog::Accepted);
   });
   form().widget<QToolButton>("set5")->click();
-  EXPECT_EQ(st->db().rows("SELECT * FROM settings ORDER BY num"), before);
+  EXPECT_EQ(db().rows("SELECT * FROM settings ORDER BY num"), before);
   EXPECT_EQ(form().widget<QLabel>("ID5")->text(), shownBefore);
   EXPECT_EQ(form().birdNames[4], shownBefore);
   EXPECT_EQ(registerSize(), 3);
