@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,6 +15,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "recording/component/ztbird.h"
 #include "support/station_fixture.h"
@@ -163,6 +166,157 @@ TEST_F(Animals, FilterSearchSortingAndTheirHint) {
   w->findChild<QLineEdit*>("search_bar")->setText("2025-10");
   EXPECT_EQ(w->findChild<QLineEdit*>("name_view")->text(), "b12");
   w->hide();
+}
+
+// ---------------------------------------------------------------- the current bird and the navigator
+
+class Register : public Animals {
+ protected:
+  void SetUp() override {
+    Animals::SetUp();
+    w = window();
+    w->reloadRegister();
+    w->show();
+  }
+  void TearDown() override {
+    w->hide();
+    Animals::TearDown();
+  }
+  // The bird the "New Animal" page describes, and the grid's current row.
+  QString onPage() const { return w->findChild<QLineEdit*>("name")->text(); }
+  QString current() const {
+    const QModelIndex i = w->grid()->currentIndex();
+    return i.isValid() ? w->grid()->model()->index(i.row(), 0).data().toString() : QString("<none>");
+  }
+  QStringList shown() const {
+    QStringList names;
+    for (int r = 0; r < w->grid()->model()->rowCount(); ++r) names << w->grid()->model()->index(r, 0).data().toString();
+    return names;
+  }
+  void press(const char* button) { w->findChild<QToolButton*>(button)->click(); }
+  void key(Qt::Key k) {
+    QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w->grid(), &down);
+  }
+  Tanimals_form* w = nullptr;
+};
+
+TEST_F(Register, TheNewAnimalPageFollowsTheCurrentBirdHoweverItMoves) {
+  // Opened, the register's first bird is current and described.
+  EXPECT_EQ(current(), "b12");
+  EXPECT_EQ(onPage(), "b12");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor1");
+
+  const struct {
+    std::function<void()> move;
+    const char* bird;
+  } steps[] = {
+      {[this] { press("nav_last"); }, "y3"},
+      {[this] { key(Qt::Key_Up); }, "o77"},
+      {[this] { press("nav_first"); }, "b12"},
+      {[this] { key(Qt::Key_Down); }, "o77"},
+      // Sorted by hatch date, latest first: the current bird stays, the ends change.
+      {[this] { w->grid()->sortByColumn(2, Qt::DescendingOrder); }, "o77"},
+      {[this] { press("nav_first"); }, "y3"},
+      {[this] { press("nav_last"); }, "b12"},
+      {[this] { w->findChild<QLineEdit*>("search_bar")->setText("2025-11"); }, "o77"},
+      // A filter that hides the current bird makes the first bird shown current.
+      {[this] {
+         press("nav_first");
+         w->findChild<QLineEdit*>("filter_bar")->setText("tutor1");
+         w->findChild<QPushButton*>("filter")->click();
+       },
+       "b12"},
+      {[this] { w->findChild<QPushButton*>("clear_filters")->click(); }, "b12"},
+  };
+  int n = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << n++);
+    step.move();
+    EXPECT_EQ(current(), step.bird);
+    EXPECT_EQ(onPage(), step.bird);
+    EXPECT_EQ(w->findChild<QLineEdit*>("name_view")->text(), step.bird);
+  }
+  // What the page shows is the bird's record, not only its name.
+  press("nav_last");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor3");
+  EXPECT_EQ(w->findChild<QDateEdit*>("hatched")->date(), QDate(2025, 12, 24));
+  EXPECT_EQ(w->findChild<QComboBox*>("gender")->currentText(), "male");
+}
+
+TEST_F(Register, DeleteAsksNamingTheBirdAndNoKeepsIt) {
+  db().exec("INSERT INTO animals (bird_name, model) VALUES ('r5''b', 'tutor7')");
+  press("nav_refresh");
+  ASSERT_EQ(shown(), QStringList({"b12", "o77", "r5'b", "y3"}));
+  const struct {
+    const char* bird;
+    tirra::MsgAnswer answer;
+    QStringList left;
+    const char* nowCurrent;
+  } cases[] = {
+      {"o77", tirra::MsgAnswer::No, {"b12", "o77", "r5'b", "y3"}, "o77"},
+      {"o77", tirra::MsgAnswer::Yes, {"b12", "r5'b", "y3"}, "r5'b"},  // the next bird takes its place
+      {"r5'b", tirra::MsgAnswer::Yes, {"b12", "y3"}, "y3"},          // a quote in the name is no harm
+      {"y3", tirra::MsgAnswer::Yes, {"b12"}, "b12"},                  // the last row: the one before
+      {"b12", tirra::MsgAnswer::Yes, {}, ""},                         // none left: no bird to take
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bird);
+    clickBird(w, c.bird);
+    prompts().clear();
+    prompts().answers.push_back(c.answer);
+    press("nav_delete");
+    ASSERT_EQ(prompts().transcript.size(), 1u);
+    EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Confirmation);
+    EXPECT_EQ(prompts().transcript[0].text,
+              QString("Delete the bird \"%1\" from the animals register?\rIts row is removed from the lab's "
+                      "animals table, for every program that reads it. The channels' bird rows are not changed.")
+                  .arg(c.bird));
+    QStringList stored;
+    for (const QVariantList& row : db().rows("SELECT bird_name FROM animals ORDER BY bird_name"))
+      stored << row[0].toString();
+    EXPECT_EQ(stored, c.left);
+    EXPECT_EQ(shown(), c.left);
+    EXPECT_EQ(w->findChild<QLabel*>("record_count")->text(), QString("%1 birds").arg(c.left.size()));
+    EXPECT_EQ(current(), QString(c.nowCurrent).isEmpty() ? "<none>" : c.nowCurrent);
+    EXPECT_EQ(onPage(), c.nowCurrent);
+    EXPECT_EQ(w->findChild<QLineEdit*>("name_view")->text(), c.nowCurrent);
+  }
+  // A bird on a channel keeps its bird row.
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM settings").toInt(), 13);
+}
+
+TEST_F(Register, DeleteWithNoBirdShownSaysSoAndDeletesNothing) {
+  w->findChild<QLineEdit*>("filter_bar")->setText("nobody");
+  w->findChild<QPushButton*>("filter")->click();
+  ASSERT_EQ(current(), "<none>");
+  press("nav_delete");
+  ASSERT_EQ(prompts().messages(), QStringList{"Click the bird to delete first."});
+  EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Information);
+  EXPECT_EQ(registerSize(), 3);
+}
+
+TEST_F(Register, CancelEditShowsTheBirdAsStoredAndRefreshReadsOtherModulesChanges) {
+  clickBird(w, "o77");
+  w->pages()->setCurrentIndex(1);
+  w->findChild<QLineEdit*>("song")->setText("typed over");
+  w->findChild<QLineEdit*>("song_quota")->setText("99");
+  w->findChild<QComboBox*>("gender")->setCurrentIndex(0);
+  w->pages()->setCurrentIndex(0);
+  press("nav_cancel");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor3");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song_quota")->text(), "25");
+  EXPECT_EQ(w->findChild<QComboBox*>("gender")->currentText(), "female");
+  EXPECT_EQ(registerSize(), 3);
+
+  // Another program adds a bird and changes o77: "Refresh" shows both, o77 still current.
+  db().exec("INSERT INTO animals (bird_name) VALUES ('a1')");
+  db().exec("UPDATE animals SET model='tutor8' WHERE bird_name='o77'");
+  press("nav_refresh");
+  EXPECT_EQ(shown(), QStringList({"a1", "b12", "o77", "y3"}));
+  EXPECT_EQ(w->findChild<QLabel*>("record_count")->text(), "4 birds");
+  EXPECT_EQ(current(), "o77");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor8");
 }
 
 // ---------------------------------------------------------------- "Change"
