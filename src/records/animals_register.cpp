@@ -18,7 +18,6 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <algorithm>
-#include <cmath>
 
 #include "persistence/dataaccess.h"
 #include "platform/clock.h"
@@ -233,9 +232,12 @@ void Tanimals_form::showAnimalRecord() {
     if (when.isValid()) {
       date("procedure" + p + "_schedule")->setDate(when.date());
       findChild<QTimeEdit*>("procedure" + p + "_time")->setTime(when.time());
-      age = hatchShown.startOfDay().secsTo(when) / 86400.0;
+      // Calendar days and the fraction of the day, whatever the clock changes between.
+      age = double(when.date().toJulianDay() - hatchShown.toJulianDay()) +
+            when.time().msecsSinceStartOfDay() / 86400000.0;
     }
-    days("procedure" + p + "_age")->setValue(age < 0 ? 0 : std::trunc(age));
+    // The fraction is kept; the label shows the age to the nearest day.
+    days("procedure" + p + "_age")->setValue(age < 0 ? 0 : age);
   }
 
   const QDateTime training = animals_->field("training").toDateTime();

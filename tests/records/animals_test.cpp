@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 
 #include "recording/component/ztbird.h"
@@ -105,7 +106,6 @@ TEST_F(Animals, AClickedBirdFillsTheNewAnimalPage) {
   EXPECT_EQ(w->findChild<NumLab*>("age")->value(), QDate(2025, 11, 1).daysTo(kToday));
   EXPECT_EQ(w->findChild<QDateEdit*>("procedure1_schedule")->date(), QDate(2025, 11, 21));
   EXPECT_EQ(w->findChild<QTimeEdit*>("procedure1_time")->time(), QTime(18, 0));
-  EXPECT_EQ(w->findChild<NumLab*>("procedure1_age")->value(), 20);  // 20.75 days, shown whole
   EXPECT_EQ(w->findChild<QDateEdit*>("trained")->date(), QDate(2025, 12, 10));
   EXPECT_EQ(w->findChild<QTimeEdit*>("train_time")->time(), QTime(9, 30));
   EXPECT_EQ(w->findChild<QLineEdit*>("training")->text(), "39");
@@ -119,6 +119,58 @@ TEST_F(Animals, AClickedBirdFillsTheNewAnimalPage) {
     EXPECT_EQ(w->findChild<QLineEdit*>("training")->text(), "0");
     EXPECT_EQ(w->findChild<QDateEdit*>("trained")->date(), QDate(2025, 10, 5));
     EXPECT_EQ(w->findChild<QComboBox*>("gender")->currentText(), "male");
+  }
+}
+
+// The station's local time, for one test, in a zone that changes its clocks.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), was_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_)
+      qputenv("TZ", was_);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_;
+  QByteArray was_;
+};
+
+TEST_F(Animals, ProcedureAgesKeepTheirFractionAndShowTheNearestDay) {
+  const LocalZone berlin("Europe/Berlin");  // summer time from 2026-03-29
+  // Days from the hatch date (2025-11-01, midnight) to the procedure's date and time.
+  const struct {
+    const char* bird;
+    const char* column;  // proc1_date or proc2_date
+    const char* when;
+    double days;
+    const char* shown;
+  } cases[] = {
+      {"pa", "proc1_date", "2025-11-21 18:00:00", 20.75, "21"},
+      {"pb", "proc1_date", "2025-11-21 06:00:00", 20.25, "20"},
+      {"pc", "proc2_date", "2025-11-03 23:00:00", 2 + 23 / 24.0, "3"},
+      {"pd", "proc2_date", "2026-03-30 13:12:00", 149.55, "150"},  // across months and clock changes
+      {"pe", "proc1_date", "2025-11-01 00:00:00", 0, "0"},
+      {"pf", "proc1_date", "2025-10-31 12:00:00", 0, "0"},  // before hatching: 0
+      {"pg", "proc2_date", "0000-00-00 00:00:00", 0, "0"},  // no date
+  };
+  for (const auto& c : cases)
+    db().exec(QString("INSERT INTO animals (bird_name, hatched, `%1`) VALUES (?, '2025-11-01', ?)").arg(c.column),
+              {c.bird, c.when});
+  Tanimals_form* w = window();
+  w->reloadRegister();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bird);
+    clickBird(w, c.bird);
+    auto* age = w->findChild<NumLab*>(QString(c.column) == "proc1_date" ? "procedure1_age" : "procedure2_age");
+    EXPECT_NEAR(age->value(), c.days, 1e-6);
+    EXPECT_EQ(age->text(), c.shown);
   }
 }
 
