@@ -3,6 +3,7 @@
 // switches once at start-up, and writing them back on "Save", "Save Default" and exit.
 // The station-wide switches are held in every channel row: a full load leaves them with
 // channel 10's values, a save writes their current values into every row.
+#include <cmath>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSlider>
@@ -160,7 +161,10 @@ void TForm1::loadChannelRow(int c) {
   // The two station-wide trigger bars follow the first channel's row only.
   if (c == 0) {
     minimum_recording_duration->setValue(props.m_lPeakRecordDuration / 1000);
-    pre_thresh_buffer->setValue(static_cast<int>(props.m_lPrebufferSamples / kSamplesPerMs));
+    // Rounded to the nearest millisecond: the bar stores whole milliseconds back as
+    // truncated samples, and truncating here as well would shrink the stored pre-buffer by
+    // a millisecond at every start and close (300 samples, then 264, 220, ... down to 0).
+    pre_thresh_buffer->setValue(static_cast<int>(std::lround(props.m_lPrebufferSamples / kSamplesPerMs)));
   }
 
   props.m_lMonitorDisplay = channels.fieldInt("m_lMonitorDisplay");

@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
       configExit = e.exitCode;
       return;
     }
+    // --start: recording starts by itself once the start-up has finished (an unattended
+    // restart after a power cut or an update).
+    form->startWhenReady = QCoreApplication::arguments().contains(QStringLiteral("--start"));
     animals = std::make_unique<Tanimals_form>(form->MyConnection1, form.get());
     form->animals_form = animals.get();
     tableDialog = std::make_unique<TtableDialog>(form.get());

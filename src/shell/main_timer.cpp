@@ -21,7 +21,14 @@ void TForm1::Timer1Timer() {
   //    in the initialisation never runs it again.
   if (firstTick) {
     firstTick = false;
-    deferredInitialise();
+    try {
+      deferredInitialise();
+    } catch (...) {
+      if (startWhenReady) systemMessage("Recording was not started: the start-up did not finish.");
+      throw;
+    }
+    // Started with --start: what a click on "Start" does, refusals and messages included.
+    if (startWhenReady) btnStartEngineClick();
   }
 
   // 2. Digital input.

@@ -67,6 +67,7 @@ class TForm1 : public QMainWindow {
   void Timer1Timer();
   void timer_intervalChange();
   int tickRate() const;  // T = 1000 div the timer interval
+  bool startWhenReady = false;  // --start: press "Start" once the start-up has finished
   // System Messages (system_messages.cpp): what the station tells the engineer beyond
   // message boxes, one line each, stamped with the date and time.
   void systemMessage(const QString& text);

@@ -3,6 +3,8 @@
 // "Save Default" write back, read from the tables as another program would.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -202,6 +204,24 @@ TEST_F(ChannelRows, TriggerBarsFollowTheFirstChannelsRowOnly) {
   EXPECT_EQ(bird(5)->GetLongValue(3), 7000);
   EXPECT_EQ(bird(5)->GetLongValue(17), 22050);
   EXPECT_EQ(bird(2)->GetLongValue(3), 1000);  // the column's default
+}
+
+// Any stored pre-buffer settles at once on a whole number of milliseconds and then stays
+// put, however often the station starts and closes (truncating both ways lost a
+// millisecond at every close).
+TEST_F(ChannelRows, ThePreBufferDoesNotShrinkOverStartsAndCloses) {
+  struct Case {
+    int stored, settled;
+  } cases[] = {{300, 308}, {264, 264}, {65, 44}};
+  for (const Case& k : cases) {
+    updateChannelRow(0, {{"m_lPrebufferSamples", k.stored}});
+    for (int round = 0; round < 3; ++round) {
+      auto again = tirra::test::startStationHere();
+      QCloseEvent close;
+      QCoreApplication::sendEvent(again.get(), &close);
+      EXPECT_EQ(channelColumn(0, "m_lPrebufferSamples").toInt(), k.settled) << k.stored << " round " << round;
+    }
+  }
 }
 
 TEST_F(ChannelRows, APreBufferOf300msIsStoredAs13230SamplesAndComesBack) {
