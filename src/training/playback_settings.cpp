@@ -86,31 +86,36 @@ void TForm1::enable_quota1Click(QObject* sender) {
   quotaUpDowns[s]->setVisible(on);
 }
 
-void TForm1::quota_UpDown1Changing(QObject* sender) {
-  const int s = indexOfSender(quotaUpDowns, sender);
+namespace {
+// One step of a session's arrows: the label shows what the new position gives, from the
+// position and what the label showed, and the session keeps that value.
+template <class Value, class Rule>
+void arrowStep(TForm1* f, const std::array<UpDown*, 20>& arrows, const std::array<NumLab*, 20>& labels,
+               QObject* sender, Value SessionRecord::*field, Rule rule) {
+  const int s = indexOfSender(arrows, sender);
   if (s < 0) return;
-  const int quota = tirra::training::quotaFromPosition(quotaUpDowns[s]->position());
-  quotaLabels[s]->setValue(quota);
-  sessionRecords[s].quota = quota;
+  const Value value = rule(arrows[s]->position(), labels[s]->value());
+  labels[s]->setValue(value);
+  f->sessionRecords[s].*field = value;
+}
+}  // namespace
+
+void TForm1::quota_UpDown1Changing(QObject* sender) {
+  arrowStep(this, quotaUpDowns, quotaLabels, sender, &SessionRecord::quota,
+            [](int position, double) { return tirra::training::quotaFromPosition(position); });
 }
 
 // A tenth of a second a step, kept as the single float the tick turns into ticks.
 void TForm1::gap_UpDown1Changing(QObject* sender) {
-  const int s = indexOfSender(gapUpDowns, sender);
-  if (s < 0) return;
-  const float gap = tirra::training::gapFromPosition(gapUpDowns[s]->position());
-  gapLabels[s]->setValue(gap);
-  sessionRecords[s].gap = gap;
+  arrowStep(this, gapUpDowns, gapLabels, sender, &SessionRecord::gap,
+            [](int position, double) { return tirra::training::gapFromPosition(position); });
 }
 
 // Hundredths per second a step; at the bottom each step halves what the label shows.
 void TForm1::passive_odds_UpDown1Changing(QObject* sender) {
-  const int s = indexOfSender(passiveOddsUpDowns, sender);
-  if (s < 0) return;
-  const float odds = tirra::training::oddsAfterStep(passiveOddsUpDowns[s]->position(),
-                                                    static_cast<float>(passiveOddsLabels[s]->value()));
-  passiveOddsLabels[s]->setValue(odds);
-  sessionRecords[s].odds = odds;
+  arrowStep(this, passiveOddsUpDowns, passiveOddsLabels, sender, &SessionRecord::odds, [](int position, double shown) {
+    return tirra::training::oddsAfterStep(position, static_cast<float>(shown));
+  });
 }
 
 void TForm1::connectPlaybackSettingsHandlers() {
