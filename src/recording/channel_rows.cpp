@@ -89,8 +89,7 @@ void loadSwitches(TForm1* f, int c) {
   f->autoScrollBoxes[2 * c + 1]->setChecked(isOn(row, "auto_scroll_sounds2"));
   f->muteRecordingBoxes[c]->setChecked(isOn(row, "mute_playbacks"));
   f->sessionLockButtons[c]->setChecked(isOn(row, "lock_sessions"));
-  // applySessionLock(c) joins here with the session editor: it locks or frees the channel's
-  // two sessions as the button now stands.
+  f->applySessionLock(c);  // the channel's two sessions locked or freed as the button stands
   f->lockButtons[c]->setChecked(isOn(row, "lock_playbacks"));
   // applyPlaybackLock(c) joins here with the sound lists: it locks or frees the channel's
   // two lists as the button now stands.

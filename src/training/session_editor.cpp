@@ -1,8 +1,68 @@
-// The "sessions" page: enabling, times, trigger, list, onset, lock, shortcuts.
+// The "sessions" page: enabling, times, trigger, list, onset, lock, shortcuts. Every
+// change acts on the session in memory at once; the sessions reach their rows on "Save"
+// and on closing.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "shell/wiring.h"
+#include "training/rules/session_editing.h"
+#include "widgets/radiogroup.h"
+#include "widgets/spinbutton.h"
+
+namespace {
+
+using tirra::training::SessionTime;
+
+// Time spin button k (0..39) edits the start (even k) or the end (odd k) of session k / 2.
+struct EditedTime {
+  int session;
+  bool end;
+};
+EditedTime editedTime(int k) { return {k / 2, k % 2 == 1}; }
+
+// Kinds of `control` and `playbackList` the combo boxes choose.
+constexpr int kPassive = 0;
+constexpr int kEitherKey = 3;
+constexpr int kKeyPerList = 2;
+
+}  // namespace
+
+// One step of a time spin button: the session's start or end moves, its label follows,
+// and the channel is evaluated so that a session moved into or out of its window starts
+// or stops at once.
+template <class Step>
+static void stepSessionTime(TForm1* f, const std::array<SpinButton*, 40>& family, QObject* sender, Step step) {
+  const int k = indexOfSender(family, sender);
+  if (k < 0) return;
+  const EditedTime t = editedTime(k);
+  SessionRecord& r = f->sessionRecords[t.session];
+  std::int32_t& hour = t.end ? r.endHour : r.startHour;
+  std::int32_t& minute = t.end ? r.endMinute : r.startMinute;
+  const SessionTime stepped = step(SessionTime{hour, minute});
+  hour = stepped.hour;
+  minute = stepped.minute;
+  QLabel* label = t.end ? f->sessionEndLabels[t.session] : f->sessionStartLabels[t.session];
+  label->setText(QString::fromStdString(tirra::training::formatSessionTime(hour, minute)));
+  f->evaluateChannel(t.session / 2);
+}
+
+void TForm1::session_min1UpClick(QObject* sender) {
+  stepSessionTime(this, sessionMinuteButtons, sender, tirra::training::minuteUp);
+}
+void TForm1::session_min1DownClick(QObject* sender) {
+  stepSessionTime(this, sessionMinuteButtons, sender, tirra::training::minuteDown);
+}
+void TForm1::session_hours1UpClick(QObject* sender) {
+  stepSessionTime(this, sessionHourButtons, sender, tirra::training::hourUp);
+}
+void TForm1::session_hours1DownClick(QObject* sender) {
+  stepSessionTime(this, sessionHourButtons, sender, tirra::training::hourDown);
+}
 
 // A session switched on or off by its check box: its panel follows, and the channel's
 // training display at once.
@@ -17,7 +77,105 @@ void TForm1::session1Click(QObject* sender) {
   if (s >= 0) enableSession(s);
 }
 
+// The trigger: a passive session shows its odds, an operant one hides them; the channel's
+// keys and passive sign follow at once.
+void TForm1::session_playback_control0Change(QObject* sender) {
+  const int s = indexOfSender(playbackControlCombos, sender);
+  if (s < 0) return;
+  const int i = playbackControlCombos[s]->currentIndex();
+  if (i == kPassive) {
+    sessionRecords[s].control = kPassive;
+    passivePanels[s]->setVisible(true);
+  } else if (i > kPassive) {
+    sessionRecords[s].control = i;
+    passivePanels[s]->setVisible(false);
+  }
+  evaluateChannel(s / 2);
+}
+
+// The list: "Key1->list ; Key2->list a" plays by the key pecked, so it needs both keys and
+// fixes the trigger to either key. The channel's keys follow at its next evaluation.
+void TForm1::session_playback_list0Change(QObject* sender) {
+  const int s = indexOfSender(playbackListCombos, sender);
+  if (s < 0) return;
+  const int i = playbackListCombos[s]->currentIndex();
+  if (i == 0 || i == 1) {
+    playbackControlCombos[s]->setEnabled(true);
+    sessionRecords[s].playbackList = i;
+  } else if (i == kKeyPerList) {
+    playbackControlCombos[s]->setCurrentIndex(kEitherKey);
+    sessionRecords[s].control = kEitherKey;
+    playbackControlCombos[s]->setEnabled(false);
+    passivePanels[s]->setVisible(false);
+    sessionRecords[s].playbackList = kKeyPerList;
+  }
+}
+
+void TForm1::onset_timing1Click(QObject* sender) {
+  const int s = indexOfSender(onsetTimingGroups, sender);
+  if (s >= 0) sessionRecords[s].randomOnset = onsetTimingGroups[s]->itemIndex() != 0;
+}
+
+void TForm1::session_lock2Click(QObject* sender) {
+  const int c = indexOfSender(sessionLockButtons, sender);
+  if (c >= 0) applySessionLock(c);
+}
+
+// The channel's sessions locked against accidental changes, or free again, as its Lock
+// button stands. Unlocking frees every control it locked, also a trigger box that the
+// list choice had fixed. No session value changes.
+void TForm1::applySessionLock(int c) {
+  const bool locked = sessionLockButtons[c]->isChecked();
+  sessionLockButtons[c]->setText(locked ? "Unlock" : "Lock");
+  for (int s = 2 * c; s <= 2 * c + 1; ++s) {
+    const std::initializer_list<QWidget*> controls = {
+        sessionBoxes[s],       sessionStartLabels[s], sessionEndLabels[s],        onsetTimingGroups[s],
+        enableQuotaBoxes[s],   quotaUpDowns[s],       gapUpDowns[s],              passiveOddsUpDowns[s],
+        playbackControlCombos[s], playbackListCombos[s]};
+    for (QWidget* w : controls) w->setEnabled(!locked);
+  }
+  for (int k = 4 * c; k < 4 * c + 4; ++k) {
+    sessionHourButtons[k]->setVisible(!locked);
+    sessionMinuteButtons[k]->setVisible(!locked);
+  }
+}
+
+namespace {
+// Shows the page of the Playbacks tab with that object name.
+void showPlaybacksPage(TForm1* f, const char* page) {
+  auto* tabs = f->widget<QTabWidget>("playbacks_tabs");
+  tabs->setCurrentWidget(f->widget<QWidget>(page));
+}
+}  // namespace
+
+// The shortcuts of the "settings" page.
+void TForm1::BitBtn2Click() { showPlaybacksPage(this, "playbacks_sounds"); }
+void TForm1::BitBtn3Click() { showPlaybacksPage(this, "playbacks_sessions"); }
+void TForm1::BitBtn4Click() { controls->setCurrentWidget(devices); }
+void TForm1::BitBtn5Click() { showPlaybacksPage(this, "playbacks_feedback"); }
+
 void TForm1::connectSessionEditorHandlers() {
   using tirra::wiring::onFamily;
+  using tirra::wiring::onWidget;
+  onFamily<SpinButton>(this, "session_min%1", 1, 40, &SpinButton::upClick,
+                       [](TForm1* f, QObject* s) { f->session_min1UpClick(s); });
+  onFamily<SpinButton>(this, "session_min%1", 1, 40, &SpinButton::downClick,
+                       [](TForm1* f, QObject* s) { f->session_min1DownClick(s); });
+  onFamily<SpinButton>(this, "session_hours%1", 1, 40, &SpinButton::upClick,
+                       [](TForm1* f, QObject* s) { f->session_hours1UpClick(s); });
+  onFamily<SpinButton>(this, "session_hours%1", 1, 40, &SpinButton::downClick,
+                       [](TForm1* f, QObject* s) { f->session_hours1DownClick(s); });
   onFamily<QCheckBox>(this, "session%1", 1, 20, &QCheckBox::toggled, [](TForm1* f, QObject* s) { f->session1Click(s); });
+  onFamily<QComboBox>(this, "session_playback_control%1", 0, 19, &QComboBox::activated,
+                      [](TForm1* f, QObject* s) { f->session_playback_control0Change(s); });
+  onFamily<QComboBox>(this, "session_playback_list%1", 0, 19, &QComboBox::activated,
+                      [](TForm1* f, QObject* s) { f->session_playback_list0Change(s); });
+  onFamily<RadioGroup>(this, "onset_timing%1", 1, 20, &RadioGroup::clicked,
+                       [](TForm1* f, QObject* s) { f->onset_timing1Click(s); });
+  onFamily<QToolButton>(this, "session_lock%1", 1, 10, &QToolButton::clicked,
+                        [](TForm1* f, QObject* s) { f->session_lock2Click(s); });
+  onWidget<QPushButton>(this, "BitBtn2", &QPushButton::clicked, [](TForm1* f) { f->BitBtn2Click(); });
+  onWidget<QPushButton>(this, "BitBtn3", &QPushButton::clicked, [](TForm1* f) { f->BitBtn3Click(); });
+  onWidget<QPushButton>(this, "BitBtn4", &QPushButton::clicked, [](TForm1* f) { f->BitBtn4Click(); });
+  onWidget<QPushButton>(this, "BitBtn5", &QPushButton::clicked, [](TForm1* f) { f->BitBtn5Click(); });
 }

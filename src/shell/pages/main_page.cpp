@@ -99,12 +99,19 @@ QFrame* channelPanel(int n) {
   train->addWidget(box, 0, 0, 1, 2);
   auto* k1 = shape(QString("key%1").arg(2 * n - 1), Shape::Kind::Circle, Qt::yellow);
   auto* k2 = shape(QString("key%1").arg(2 * n), Shape::Kind::Circle, Qt::yellow);
+  // Hidden keys and passive sign keep their places, so each counter stays beside its own.
+  auto keepPlace = [](QWidget* w) {
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+  };
   for (Shape* k : {k1, k2}) {
     k->setFixedSize(14, 14);
     k->setVisible(false);
+    keepPlace(k);
   }
   auto* keys = new QHBoxLayout;
-  keys->setSpacing(2);
+  keys->setSpacing(5);
   keys->addWidget(k1);
   keys->addWidget(numLab(QString("Playbacks%1").arg(2 * n - 1), 0));
   keys->addWidget(k2);
@@ -113,6 +120,7 @@ QFrame* channelPanel(int n) {
   auto* playing = label(QString("playing%1").arg(n), {});
   playing->setPixmap(speakerPicture());
   playing->setVisible(false);
+  keepPlace(playing);
   auto* passive = new QHBoxLayout;
   passive->addWidget(playing);
   passive->addWidget(numLab(QString("passive_played%1").arg(n), 0));
