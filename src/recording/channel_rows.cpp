@@ -80,8 +80,9 @@ void loadSwitches(TForm1* f, int c) {
   f->direct_recording_duration->setValue(row.fieldInt("direct_recording_epochs"));
   f->widget<QCheckBox>("key_track")->setChecked(isOn(row, "keep_track_of_keypecks"));
   f->widget<RadioGroup>("mode")->setItemIndex(row.fieldInt("two_soundlists"));
-  // modeClick() joins here with the sound lists: it runs after every load, changed or not,
-  // and shows or hides the second lists for the mode just set.
+  // The sound lists' mode handler runs after every load, changed or not, and shows or
+  // hides the second lists for the mode just set.
+  f->modeClick();
   f->biofeedbackBoxes[c]->setChecked(isOn(row, "self_feedback"));
   f->randomSwitchBoxes[2 * c]->setChecked(isOn(row, "randomly_select_sounds1"));
   f->randomSwitchBoxes[2 * c + 1]->setChecked(isOn(row, "randomly_select_sounds2"));
@@ -91,8 +92,8 @@ void loadSwitches(TForm1* f, int c) {
   f->sessionLockButtons[c]->setChecked(isOn(row, "lock_sessions"));
   f->applySessionLock(c);  // the channel's two sessions locked or freed as the button stands
   f->lockButtons[c]->setChecked(isOn(row, "lock_playbacks"));
-  // applyPlaybackLock(c) joins here with the sound lists: it locks or frees the channel's
-  // two lists as the button now stands.
+  // The channel's two sound lists locked or freed as the button now stands.
+  f->applyPlaybackLock(c);
   f->lightsOn->setValue(row.fieldInt("lights_on"));
   f->lightsOff->setValue(row.fieldInt("lights_off"));
   f->dont_train_at_night->setChecked(isOn(row, "stop_training_at_night"));

@@ -167,6 +167,67 @@ QString keepRecording(const QString& tempFile, const QString& stage1LocalFolder,
   return {};
 }
 
+namespace {
+
+std::uint32_t littleEndian32(const char* b) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[3])) << 24;
+}
+
+// The RIFF chunks up to "data": what is wrong with them, empty when the sound data the
+// header announces is all there. A streaming writer's size 0xFFFFFFFF means "to the end".
+QString riffProblem(QFile& file) {
+  const qint64 size = file.size();
+  const QByteArray head = file.read(12);
+  const bool riff = head.startsWith("RIFF") || head.startsWith("RF64");
+  if (head.size() < 12) {
+    const QByteArray start = head.left(4);
+    if (QByteArray("RIFF").startsWith(start) || QByteArray("RF64").startsWith(start))
+      return QStringLiteral("the file is truncated: its header is incomplete");
+    return QStringLiteral("not a WAV file");
+  }
+  if (!riff || head.mid(8, 4) != "WAVE") return QStringLiteral("not a WAV file");
+  qint64 pos = 12;
+  char chunk[8];
+  while (pos + 8 <= size) {
+    if (!file.seek(pos) || file.read(chunk, 8) != 8) return QStringLiteral("the file cannot be read");
+    const std::uint32_t declared = littleEndian32(chunk + 4);
+    const qint64 present = size - (pos + 8);
+    if (QByteArray(chunk, 4) == "data") {
+      if (declared != 0xFFFFFFFFu && static_cast<qint64>(declared) > present)
+        return QStringLiteral("the file is truncated: %1 bytes of sound announced, %2 present")
+            .arg(declared)
+            .arg(present);
+      return {};
+    }
+    pos += 8 + static_cast<qint64>(declared) + (declared & 1u);
+  }
+  return QStringLiteral("the file is truncated: it ends before its sound data");
+}
+
+}  // namespace
+
+QString unplayableWavReason(const QString& localFile) {
+  if (localFile.trimmed().isEmpty()) return QStringLiteral("no sound file is chosen");
+  const QFileInfo info(localFile);
+  if (!info.exists()) return QStringLiteral("the file does not exist");
+  if (!info.isFile()) return QStringLiteral("not a file");
+  if (info.size() == 0) return QStringLiteral("the file is empty");
+  QFile file(localFile);
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("the file cannot be read: %1").arg(file.errorString());
+  const QString riff = riffProblem(file);
+  file.close();
+  if (!riff.isEmpty()) return riff;
+  SF_INFO sf{};
+  SNDFILE* f = sf_open(QFile::encodeName(localFile).constData(), SFM_READ, &sf);
+  if (!f) return QStringLiteral("not a readable WAV file (%1)").arg(QString::fromLocal8Bit(sf_strerror(nullptr)));
+  sf_close(f);
+  if (sf.frames <= 0 || sf.channels < 1 || sf.samplerate < 1) return QStringLiteral("the file holds no sound");
+  return {};
+}
+
 float volumeGain(std::int32_t hundredthsDb) {
   if (hundredthsDb >= 0) return 1.0f;
   return std::pow(10.0f, static_cast<float>(hundredthsDb) / 2000.0f);

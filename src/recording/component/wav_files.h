@@ -66,6 +66,12 @@ struct PlaybackSound {
 // 44.1 kHz (linear interpolation) and multiplies by gain.
 PlaybackSound loadPlaybackSound(const QString& localFile, float gain);
 
+// Why a file cannot be played as a WAV sound; empty when it can. The file must exist and
+// not be empty, begin with a RIFF (or RF64) WAVE header, hold all of the sound its "data"
+// chunk announces, open with libsndfile and hold at least one sample frame. Only the
+// headers are read, so the check is quick enough to run just before a playback.
+QString unplayableWavReason(const QString& localFile);
+
 // Volume in hundredths of a decibel (0 loudest, more negative softer) as a factor.
 // Positive values play at full level.
 float volumeGain(std::int32_t hundredthsDb);

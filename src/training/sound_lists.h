@@ -1,0 +1,24 @@
+#pragma once
+// Playing a channel's sound: the check that refuses a file that cannot be played, and the
+// call that plays it. The Play buttons of the sound lists use them, and so does the
+// per-session tick.
+#include <QString>
+
+class TForm1;
+
+namespace tirra::training {
+
+// The notice a channel shows when it refused a sound file.
+inline constexpr const char* kBadSoundNotice = "Bad sound file";
+
+// Whether channel c can play the sound at `stored` (a stored path). When it cannot, the
+// channel's notice shows kBadSoundNotice on a red box and System Messages names the file
+// and the reason; nothing is played and the caller goes on as after a playback.
+bool soundPlayable(TForm1& form, int c, const QString& stored);
+
+// Makes `stored` channel c's playback sound (its string value 2), suspends the channel's
+// recording when "Don't record playbacks" is checked, and plays the sound. Recording
+// resumes when the sound has played (notification 6).
+void playOnChannel(TForm1& form, int c, const QString& stored);
+
+}  // namespace tirra::training
