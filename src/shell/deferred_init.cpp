@@ -2,6 +2,7 @@
 // names, component arrays, tables, key wiring, training buttons, sessions and channels,
 // bird rows, and at the end "Please wait" disappears. An error ends the sequence where it
 // happens (the guard of the tick shows it) and leaves "Please wait" on screen.
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,11 @@ void TForm1::loadSessionsAndChannels() {
     loadChannelRow(c);
     refreshChannelPanel(c);
   }
+  // The channel load frees every session's controls of an unlocked channel; a session
+  // that plays key 1 to the first list and key 2 to the second still has its trigger
+  // fixed to either key, as its list choice keeps it while the station runs.
+  for (int s = 0; s < 20; ++s)
+    if (sessionRecords[s].playbackList == 2) playbackControlCombos[s]->setEnabled(false);
 }
 
 void TForm1::refreshChannelControls() {

@@ -37,8 +37,9 @@ void TForm1::Timer1Timer() {
     if (controls->currentWidget() == devices) showDetectorStates();
   }
 
-  // 3. Training sessions: runSessionTick(s) for s = 0..19 joins here, while engineRunning,
-  //    with the key-peck events.
+  // 3. Training sessions, while recording.
+  if (engineRunning)
+    for (int s = 0; s < 20; ++s) runSessionTick(s);
 
   // 4. Simple-recording epochs, while recording.
   if (engineRunning) {

@@ -343,6 +343,9 @@ class TForm1 : public QMainWindow {
   void l1sDownClick(QObject* sender);
   void l1sUpClick(QObject* sender);
   int keyLevel(int k) const;  // the level byte of key k's detector (released when unwired)
+  // the per-session tick and the key-peck log (session_tick.cpp)
+  void runSessionTick(int s);
+  void logKeyPeck(const QString& bird, int key, const QString& song, const QString& date, const QString& time);
 
   std::int32_t daqDevice = 0;
   std::array<KeyInput, 20> keyInputs{};

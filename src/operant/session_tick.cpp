@@ -1,0 +1,126 @@
+// The per-session tick: once per main-timer tick while recording runs, each session turns
+// its keys' levels (or chance) into a playback of the next sound of its list, within its
+// gap and quota, and logs pecks and playbacks to `key_pecks`.
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "platform/paths.h"
+#include "platform/random.h"
+#include "shell/tform1.h"
+#include "training/rules/playback_rules.h"
+#include "training/sound_lists.h"
+#include "widgets/colours.h"
+#include "widgets/filelistbox.h"
+#include "widgets/numlab.h"
+#include "widgets/shape.h"
+
+namespace {
+
+const tirra::training::RandomBelow kRandom = [](int n) { return tirra::randomBelow(n); };
+
+QColor colourOf(KeyColour k) {
+  switch (k) {
+    case KeyColour::red: return colours::Red;
+    case KeyColour::blue: return colours::Blue;
+    case KeyColour::yellow: break;
+  }
+  return colours::Yellow;
+}
+
+// The file name of a stored path: what follows the last backslash or colon.
+QString fileNameOf(const QString& path) {
+  const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf(':'));
+  return path.mid(cut + 1);
+}
+
+}  // namespace
+
+// Writes one row of the key-peck log, as the lab's other programs read it. The values are
+// bound, so a bird named O'Neil or a file named it's.wav is stored as it is.
+void TForm1::logKeyPeck(const QString& bird, int key, const QString& song, const QString& date,
+                        const QString& time) {
+  MyCommand1.execute(QStringLiteral("INSERT INTO key_pecks(bird_ID, key_pecked, song_played, date, time) "
+                                    "VALUES(?, ?, ?, ?, ?)"),
+                     {bird, key, song, date, time});
+}
+
+void TForm1::runSessionTick(int s) {
+  using namespace tirra::training;
+  SessionRecord& r = sessionRecords[s];
+  const int c = s / 2;
+  KeyInput& key1 = keyInputs[2 * c];
+  KeyInput& key2 = keyInputs[2 * c + 1];
+  KeyTickState k1{key1.colour, key1.pecked};
+  KeyTickState k2{key2.colour, key2.pecked};
+  TickInputs in;
+  in.key1Pressed = keyLevel(2 * c) == 0;
+  in.key2Pressed = keyLevel(2 * c + 1) == 0;
+  in.letGoOfKey = widget<QCheckBox>(QStringLiteral("let_go_of_key"))->isChecked();
+  in.keyTrack = widget<QCheckBox>(QStringLiteral("key_track"))->isChecked();
+  // "No playbacks at night": a session still active when night falls plays nothing until
+  // the day's first evaluation (pecks are still logged).
+  in.playbacksAllowed = !(dont_train_at_night->isChecked() && nightTime());
+  // The odds as the session's label shows them.
+  r.odds = static_cast<float>(passiveOddsLabels[s]->value());
+  const TickDecision d = decideTick(r, k1, k2, in, kRandom);
+  if (!d.ran) return;
+  key1.colour = k1.colour;
+  key1.pecked = k1.pecked;
+  key2.colour = k2.colour;
+  key2.pecked = k2.pecked;
+  if (r.control != 0) {
+    keyShapes[2 * c]->setBrushColor(colourOf(key1.colour));
+    keyShapes[2 * c + 1]->setBrushColor(colourOf(key2.colour));
+  }
+  for (int j = 0; j < 2; ++j)
+    if (d.logPeck[j]) logKeyPeck(birdNames[c], j + 1, QStringLiteral("keypeck event"), dateText, timeText);
+  switch (d.box) {
+    case BoxPaint::Teal: boxShapes[c]->setBrushColor(colours::Teal); break;
+    case BoxPaint::MoneyGreen: boxShapes[c]->setBrushColor(colours::MoneyGreen); break;
+    case BoxPaint::Olive: boxShapes[c]->setBrushColor(colours::Olive); break;
+    case BoxPaint::None: break;
+  }
+  if (!d.play) return;
+
+  const int l = chooseList(s);
+  FileListBox* list = soundListBoxes[l];
+  if (list->itemIndex() >= 0) {
+    playbackErrorLabels[c]->setVisible(false);
+  } else {
+    list->setItemIndex(0);
+    if (list->itemIndex() < 0) {
+      playbackErrorLabels[c]->setText(QStringLiteral("Nothing to play"));
+      playbackErrorLabels[c]->setVisible(true);
+      boxShapes[c]->setBrushColor(colours::Red);
+      return;
+    }
+  }
+  QString path = list->selectedPath();
+  songLabels[l]->setText(fileNameOf(path));
+  // Self feedback: a listed recording that is gone is replaced by what the channel's first
+  // list now holds at the same place.
+  if (biofeedbackBoxes[c]->isChecked() && !QFileInfo::exists(tirra::localPath(path))) {
+    FileListBox* first = soundListBoxes[2 * c];
+    const int kept = first->itemIndex();
+    first->reread();
+    first->setItemIndex(kept);
+    path = first->selectedPath();
+  }
+  // A file that cannot be played is refused with its reason; the list moves on as after
+  // a playback, so a broken file does not block the session.
+  if (!soundPlayable(*this, c, path)) {
+    advanceSound(l);
+    return;
+  }
+  playOnChannel(*this, c, path);
+
+  const PlaybackCount counted = countPlayback(r, d, k1, k2, tickRate());
+  NumLab* counter = counted.counter == PlaybackCount::Passive ? passivePlayedLabels[c]
+                    : counted.counter == PlaybackCount::Key1  ? playbackCountLabels[2 * c]
+                                                              : playbackCountLabels[2 * c + 1];
+  counter->setValue(counter->value() + 1);
+  playCountLabels[l]->setValue(playCountLabels[l]->value() + 1);
+  logKeyPeck(birdNames[c], counted.keyCode, songLabels[l]->text(), dateText, timeText);
+  advanceSound(l);
+}
