@@ -1,5 +1,7 @@
 // Connects the window's handlers to its widgets: the shell's own here, then each
 // concern's, wired in its own folder (see shell/wiring.h).
+#include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 #include "shell/wiring.h"
@@ -17,4 +19,14 @@ void TForm1::connectShellHandlers() {
   connect(Timer1, &QTimer::timeout, this, [this] { tirra::guard([this] { Timer1Timer(); }); });
   tirra::wiring::onWidget<QSlider>(this, "timer_interval", &QSlider::valueChanged,
                                    [](TForm1* f) { f->timer_intervalChange(); });
+  tirra::wiring::onWidget<QPushButton>(this, "resetLights", &QPushButton::clicked,
+                                       [](TForm1* f) { f->resetLightsClick(); });
+  // The help links hand over the link they were clicked on.
+  for (int n = 1; n <= 3; ++n) {
+    QLabel* link = findChild<QLabel*>(QString("LinkLabel%1").arg(n));
+    if (!link) continue;
+    connect(link, &QLabel::linkActivated, this, [this, link](const QString& href) {
+      tirra::guard([&] { LinkLabel1LinkClick(link, href); });
+    });
+  }
 }

@@ -162,10 +162,7 @@ QWidget* buildMainPage() {
   auto* engine = named(new TztBirdEngine, "ztBirdEngine1");
   engine->setFixedSize(12, 12);
   h->addWidget(engine);
-  auto* help = label("LinkLabel1", "<a href=\"https://tirra.example.org/manual/recording\">Help</a>");
-  help->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  help->setOpenExternalLinks(false);
-  h->addWidget(help);
+  h->addWidget(helpLink("LinkLabel1", "recording"));
   v->addWidget(bar);
 
   auto* wait = label("wait", QString(34, ' ') + "Please wait");
