@@ -14,6 +14,7 @@
 #include "platform/prompts.h"
 #include "recording/bird_props.h"
 #include "recording/component/ztbird.h"
+#include "shell/folder_notes.h"
 #include "shell/tform1.h"
 
 namespace {
@@ -95,6 +96,9 @@ void TForm1::deferredInitialise() {
 
   // 17. Ready.
   wait->setVisible(false);
+
+  // Where the channels' folders land on this machine, drive by drive.
+  tirra::shell::reportDrives(*this);
 }
 
 void TForm1::loadTrainingButtons() {

@@ -1,9 +1,11 @@
 // Connects the window's handlers to its widgets: the shell's own here, then each
 // concern's, wired in its own folder (see shell/wiring.h).
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 
+#include "shell/folder_notes.h"
 #include "shell/wiring.h"
 
 void TForm1::connectHandlers() {
@@ -28,5 +30,13 @@ void TForm1::connectShellHandlers() {
     connect(link, &QLabel::linkActivated, this, [this, link](const QString& href) {
       tirra::guard([&] { LinkLabel1LinkClick(link, href); });
     });
+  }
+  // The folder fields' hints tell the local folder their text stands for.
+  for (const char* family : {"tmpSound%1", "save%1"}) {
+    tirra::wiring::onFamily<QLineEdit>(this, family, 1, 10, &QLineEdit::textChanged, [](TForm1*, QObject* edit) {
+      tirra::shell::showLocalFolder(static_cast<QLineEdit*>(edit));
+    });
+    for (int n = 1; n <= 10; ++n)
+      if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(family).arg(n))) tirra::shell::showLocalFolder(edit);
   }
 }
