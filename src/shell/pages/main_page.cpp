@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "recording/component/ztbird.h"
@@ -169,10 +170,18 @@ QWidget* buildMainPage() {
   wait->setStyleSheet("color: red; font: bold 11pt;");
   v->addWidget(wait);
 
-  auto* grid = new QGridLayout;
+  // The channel panels scroll under the top bar when the screen is too small for them.
+  auto* channels = new QWidget;
+  channels->setObjectName("channel_area");
+  auto* grid = new QGridLayout(channels);
   grid->setObjectName("channel_grid");
+  grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(3);
   for (int n = 1; n <= 10; ++n) grid->addWidget(channelPanel(n), (n - 1) / 2, (n - 1) % 2);
-  v->addLayout(grid, 1);
+  auto* scroll = named(new QScrollArea, "channel_scroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(channels);
+  v->addWidget(scroll, 1);
   return page;
 }
