@@ -26,13 +26,13 @@ namespace {
 std::array<TaskHandle, 3> gTasks{};
 
 void BM_ReadKeyLinesOneTick(benchmark::State& state) {
-  std::array<std::array<uint8, 100>, 3> portLines{};
+  std::array<std::array<uint8, kPortBufferBytes>, 3> portLines{};
   int32 read = 0, bytesPerSample = 0;
   for (auto _ : state) {
     for (int port = 0; port < 3; ++port) {
-      const int32 status = DAQmxReadDigitalLines(gTasks[port], 1, 10.0, kGroupByChannel,
-                                                 portLines[port].data(), 100, &read,
-                                                 &bytesPerSample, nullptr);
+      const int32 status = DAQmxReadDigitalLines(gTasks[port], kSamplesPerRead, kReadTimeoutSeconds,
+                                                 kGroupByChannel, portLines[port].data(), kPortBufferBytes,
+                                                 &read, &bytesPerSample, nullptr);
       if (status != 0) {
         state.SkipWithError("a read failed");
         return;
@@ -89,10 +89,10 @@ bool setUpTasks() {
     if (DAQmxStartTask(gTasks[port]) != 0) return false;
   }
   // The reads must see the state file, or the benchmark measures something else.
-  std::array<uint8, 100> buffer{};
+  std::array<uint8, kPortBufferBytes> buffer{};
   int32 read = 0, bytesPerSample = 0;
-  if (DAQmxReadDigitalLines(gTasks[0], 1, 10.0, kGroupByChannel, buffer.data(), 100, &read,
-                            &bytesPerSample, nullptr) != 0) {
+  if (DAQmxReadDigitalLines(gTasks[0], kSamplesPerRead, kReadTimeoutSeconds, kGroupByChannel, buffer.data(),
+                            kPortBufferBytes, &read, &bytesPerSample, nullptr) != 0) {
     return false;
   }
   return buffer[4] == 0 && buffer[3] == 1;

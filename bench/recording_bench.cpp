@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/component/bird_values.h"
 #include "recording/component/channel_recorder.h"
 #include "recording/component/waveform_view.h"
 #include "recording/component/ztbird.h"
@@ -32,6 +33,12 @@
 
 namespace {
 
+using tirra::rec::BirdState;
+using tirra::rec::DisplayType;
+using tirra::rec::FloatValue;
+using tirra::rec::LongValue;
+using tirra::rec::RecordingView;
+using tirra::rec::StringValue;
 using Samples = std::vector<std::int16_t>;
 constexpr int kRate = 44100;
 
@@ -115,7 +122,7 @@ struct BirdBox {
   QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/tirra-bench-XXXXXX")};
   QString in() const { return dir.filePath(QStringLiteral("in.raw")); }
   bool select() {
-    QFile t(QStringLiteral(TIRRA_SOURCE_DIR "/tests/recording_component/birdbox.conf.in"));
+    QFile t(QStringLiteral(TIRRA_SOURCE_DIR "/tests/recording/component/birdbox.conf.in"));
     if (!t.open(QIODevice::ReadOnly)) return false;
     QByteArray text = t.readAll();
     text.replace("@IN_FILE@", QFile::encodeName(in()));
@@ -154,25 +161,25 @@ void BM_TenChannelsWholePath(benchmark::State& state) {
   for (int c = 0; c < kChannels; ++c) {
     auto* b = new TztBird(&window);
     b->resize(230, 95);
-    b->SetStringValue(0, QString(QChar('a' + c)));
-    b->SetStringValue(5, QStringLiteral("bird%1").arg(c + 1));
-    b->SetStringValue(1, QStringLiteral("c:\\tirra\\tmpSound\\"));
-    b->SetStringValue(3, QStringLiteral("c:\\tirra\\in%1\\").arg(c + 1));
-    b->SetStringValue(9, QStringLiteral("ALSA"));
-    b->SetStringValue(10, QStringLiteral("birdbox"));
-    b->SetLongValue(21, c);
-    b->SetLongValue(2, 10000);
-    b->SetLongValue(3, 1000);
-    b->SetLongValue(6, 30000);
-    b->SetLongValue(7, 1000);
-    b->SetLongValue(9, 1);
-    b->SetLongValue(17, 13230);
-    b->SetLongValue(16, 1);
-    b->SetLongValue(15, 500);
-    b->SetLongValue(5, 2);
-    b->SetFloatValue(0, 30.0f);
-    b->SetFloatValue(1, 1.0f);
-    b->SetLongValue(0, 1);
+    b->SetStringValue(StringValue::Letter, QString(QChar('a' + c)));
+    b->SetStringValue(StringValue::BirdName, QStringLiteral("bird%1").arg(c + 1));
+    b->SetStringValue(StringValue::TempFolder, QStringLiteral("c:\\tirra\\tmpSound\\"));
+    b->SetStringValue(StringValue::Stage1Folder, QStringLiteral("c:\\tirra\\in%1\\").arg(c + 1));
+    b->SetStringValue(StringValue::InputModule, QStringLiteral("ALSA"));
+    b->SetStringValue(StringValue::InputDevice, QStringLiteral("birdbox"));
+    b->SetLongValue(LongValue::InputChannel, c);
+    b->SetLongValue(LongValue::Threshold, 10000);
+    b->SetLongValue(LongValue::PostThresholdMs, 1000);
+    b->SetLongValue(LongValue::MaxDurationMs, 30000);
+    b->SetLongValue(LongValue::PeaksToKeep, 1000);
+    b->SetLongValue(LongValue::HighPassFilter, 1);
+    b->SetLongValue(LongValue::PrebufferSamples, 13230);
+    b->SetLongValue(LongValue::DisplayType, DisplayType::ScrollingWaveform);
+    b->SetLongValue(LongValue::DisplaySpeed, 500);
+    b->SetLongValue(LongValue::RecordingDisplay, RecordingView::WithStatistics);
+    b->SetFloatValue(FloatValue::PeakGain, 30.0f);
+    b->SetFloatValue(FloatValue::InputScaler, 1.0f);
+    b->SetLongValue(LongValue::State, BirdState::Trigger);
     engine->addBird(b);
     birds.push_back(b);
   }

@@ -2,11 +2,13 @@
 //  - start-up to "Please wait" hidden, on an empty database (tables created) and on one
 //    that has its tables already;
 //  - one tick of the main timer with no engine running.
-//  - one tick's key reads and detector display with the stand-in card.
+//  - one tick's key reads and detector display with the stand-in card;
+//  - the half-minute evaluation of ten training channels.
 // Run through scripts/bench.sh, which starts the server.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -86,6 +88,30 @@ void BM_KeyReadAndDetectorsPerTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeyReadAndDetectorsPerTick)->Unit(benchmark::kMicrosecond);
+
+// The half-minute schedule work: all ten channels training, each with two enabled
+// sessions (one in its window), evaluated in turn.
+void BM_EvaluateTenChannels(benchmark::State& state) {
+  tirra::ScopedScriptedPrompts quiet;
+  tirra::test::FreshDatabase db;
+  tirra::test::StationHome home;
+  home.writeProperties(db.name());
+  auto form = startStation();
+  for (int c = 0; c < 10; ++c) {
+    for (int s : {2 * c, 2 * c + 1}) {
+      SessionRecord& r = form->sessionRecords[s];
+      r.enabled = true;
+      r.control = s % 2 ? 0 : 3;
+      r.startHour = s % 2 ? 0 : 1;
+      r.endHour = 24;
+    }
+    form->trainButtons[c]->setChecked(true);
+  }
+  form->clockHour = 10;
+  for (auto _ : state)
+    for (int c = 0; c < 10; ++c) form->evaluateChannel(c);
+}
+BENCHMARK(BM_EvaluateTenChannels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -33,8 +33,13 @@ inline constexpr int32 kLibraryMissing = -209901;
 
 // Line grouping for DAQmxCreateDIChan: one virtual channel holding all the lines named.
 inline constexpr int32 kOneChannelForAllLines = 1;
-// Fill mode for DAQmxReadDigitalLines: samples grouped by channel.
+// The station's reads with DAQmxReadDigitalLines: one sample per channel, waiting at most
+// ten seconds, samples grouped by channel (fill mode), into a port buffer of 100 bytes
+// (one byte per line; a read of a port's eight lines fills bytes 0..7).
+inline constexpr int32 kSamplesPerRead = 1;
+inline constexpr double kReadTimeoutSeconds = 10.0;
 inline constexpr int32 kGroupByChannel = 0;
+inline constexpr uint32 kPortBufferBytes = 100;
 
 int32 DAQmxCreateTask(const char* name, TaskHandle* task);
 int32 DAQmxCreateDIChan(TaskHandle task, const char* lines, const char* nameToAssign,

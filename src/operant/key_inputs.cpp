@@ -13,6 +13,8 @@
 
 using namespace tirra::daqmx;
 
+static_assert(sizeof(TForm1::portLines[0]) == kPortBufferBytes, "each port's levels fill one read buffer");
+
 namespace {
 const char* const kPortSuffixes[3] = {"/port0/line0:7", "/port1/line0:7", "/port2/line0:7"};
 const char* const kSetUpError = "NI Card configuration error, training might not work properly";
@@ -30,15 +32,15 @@ void TForm1::setUpKeyTasks() {
   for (int p = 0; p < 3; ++p) DAQmxCreateTask("", &keyTasks[p]);
   for (int p = 0; p < 3; ++p) {
     const QByteArray lines = "Dev" + QByteArray::number(NI_device_num->value()) + kPortSuffixes[p];
-    DAQmxCreateDIChan(keyTasks[p], lines.constData(), "", 1);
+    DAQmxCreateDIChan(keyTasks[p], lines.constData(), "", kOneChannelForAllLines);
   }
   for (int p = 0; p < 3; ++p) DAQmxStartTask(keyTasks[p]);
 }
 
 void TForm1::readKeyLines() {
   for (int p = 0; p < 3; ++p)
-    DAQmxReadDigitalLines(keyTasks[p], 1, 10.0, 0, portLines[p], 100, &sampsPerChanRead, &numBytesPerSamp,
-                          nullptr);
+    DAQmxReadDigitalLines(keyTasks[p], kSamplesPerRead, kReadTimeoutSeconds, kGroupByChannel, portLines[p],
+                          kPortBufferBytes, &sampsPerChanRead, &numBytesPerSamp, nullptr);
 }
 
 int TForm1::keyLevel(int k) const {

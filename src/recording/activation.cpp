@@ -13,12 +13,19 @@
 
 #include "platform/prompts.h"
 #include "recording/bird_props.h"
+#include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
 #include "shell/window_fit.h"
 #include "widgets/colours.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
+
+using tirra::rec::BirdState;
+using tirra::rec::LongValue;
+using tirra::rec::RecordingView;
+using tirra::rec::StringValue;
+using tirra::rec::Suspend;
 
 namespace {
 
@@ -52,22 +59,22 @@ void TForm1::refreshChannelPanel(int c) {
   // The caption composed last stays for the states that compose none (4 and 8).
   QString& composed = activationCaption;
   switch (props.m_lBirdState) {
-    case 0:
+    case BirdState::TriggerOff:
       activeBoxes[c]->setChecked(false);
       composed = "Off";
       channelModeGroups[c]->setItemIndex(2);
       break;
-    case 1:
+    case BirdState::Trigger:
       activeBoxes[c]->setChecked(true);
       composed = "On trigger";
       channelModeGroups[c]->setItemIndex(0);
       break;
-    case 5:
+    case BirdState::Simple:
       activeBoxes[c]->setChecked(true);
       composed = "Simple recorder";
       channelModeGroups[c]->setItemIndex(1);
       break;
-    case 9:
+    case BirdState::Slave:
       activeBoxes[c]->setChecked(true);
       composed = "Slave";
       channelModeGroups[c]->setItemIndex(0);  // from another item this makes the slave a trigger channel
@@ -97,9 +104,9 @@ void TForm1::options1Click(QObject* sender) {
   TztBird* bird = birdControls[c];
   const QPoint where(10, 80 * c);
   if (btnStartEngine->isEnabled()) {
-    const QString before = bird->GetStringValue(5);
+    const QString before = bird->GetStringValue(StringValue::BirdName);
     bird->InvokeConfigureDlg();
-    const QString after = bird->GetStringValue(5);
+    const QString after = bird->GetStringValue(StringValue::BirdName);
     if (after != before) {
       current.moveTo(c + 3);
       current.edit();
@@ -111,7 +118,8 @@ void TForm1::options1Click(QObject* sender) {
   } else {
     tirra::prompts().message(tirra::MsgKind::Information,
                              "\r To set this chanel you must stop the recording \r\r \r Sound input: " +
-                                 bird->GetStringValue(6) + "\r\r Sound playbacks: " + bird->GetStringValue(7),
+                                 bird->GetStringValue(StringValue::InputDescription) +
+                                 "\r\r Sound playbacks: " + bird->GetStringValue(StringValue::OutputDescription),
                              where);
   }
 }
@@ -124,11 +132,11 @@ void TForm1::active1Click(QObject* sender) {
   if (engineRunning) {
     // While recording the box pauses and resumes the channel; its state stays.
     if (activeBoxes[c]->isChecked()) {
-      bird->SetLongValue(10, 0);
+      bird->SetLongValue(LongValue::Suspend, Suspend::Resume);
       refreshChannelPanel(c);
       paintPanel(this, c, false);
     } else {
-      bird->SetLongValue(10, 1);
+      bird->SetLongValue(LongValue::Suspend, Suspend::Pause);
       activeBoxes[c]->setText("Paused");
       paintPanel(this, c, true);
     }
@@ -143,20 +151,20 @@ void TForm1::active1Click(QObject* sender) {
       return;
     }
     switch (props.m_lBirdState) {
-      case 0: props.m_lBirdState = 1; break;
-      case 4: props.m_lBirdState = 5; break;
-      case 8: props.m_lBirdState = 9; break;
-      default: props.m_lBirdState = 1; break;
+      case BirdState::TriggerOff: props.m_lBirdState = BirdState::Trigger; break;
+      case BirdState::SimpleOff: props.m_lBirdState = BirdState::Simple; break;
+      case BirdState::SlaveOff: props.m_lBirdState = BirdState::Slave; break;
+      default: props.m_lBirdState = BirdState::Trigger; break;
     }
   } else {
     switch (props.m_lBirdState) {
-      case 1: props.m_lBirdState = 0; break;
-      case 5: props.m_lBirdState = 4; break;
-      case 9: props.m_lBirdState = 8; break;
-      default: props.m_lBirdState = 0; break;
+      case BirdState::Trigger: props.m_lBirdState = BirdState::TriggerOff; break;
+      case BirdState::Simple: props.m_lBirdState = BirdState::SimpleOff; break;
+      case BirdState::Slave: props.m_lBirdState = BirdState::SlaveOff; break;
+      default: props.m_lBirdState = BirdState::TriggerOff; break;
     }
   }
-  props.m_lRecordingDisplay = 3;
+  props.m_lRecordingDisplay = RecordingView::PictureOnly;
   props.writeToBird(bird);
   refreshChannelPanel(c);
 }
@@ -164,10 +172,11 @@ void TForm1::active1Click(QObject* sender) {
 void TForm1::channel_mode1Click(QObject* sender) {
   const int c = indexOfSender(channelModeGroups, sender);
   if (c < 0) return;
-  static const int kStateOfItem[3] = {1, 5, 0};
+  // Items "Trigger activated", "Simple recording", "Off".
+  static const std::int32_t kStateOfItem[3] = {BirdState::Trigger, BirdState::Simple, BirdState::TriggerOff};
   const int item = channelModeGroups[c]->itemIndex();
   if (item < 0 || item > 2) return;
-  birdControls[c]->SetLongValue(0, kStateOfItem[item]);
+  birdControls[c]->SetLongValue(LongValue::State, kStateOfItem[item]);
   refreshChannelPanel(c);
 }
 
@@ -217,5 +226,6 @@ void TForm1::trigger1Click(QObject* sender) {
 void TForm1::statClick() {
   // Statistics on the recording views while the button is down.
   for (TztBird* b : birdControls)
-    if (b) b->SetLongValue(5, stat->isChecked() ? 2 : 3);
+    if (b) b->SetLongValue(LongValue::RecordingDisplay,
+                           stat->isChecked() ? RecordingView::WithStatistics : RecordingView::PictureOnly);
 }

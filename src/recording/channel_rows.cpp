@@ -10,10 +10,14 @@
 
 #include "platform/prompts.h"
 #include "recording/bird_props.h"
+#include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
+
+using tirra::rec::BirdState;
+using tirra::rec::RecordingView;
 
 namespace {
 
@@ -24,7 +28,7 @@ int flag(bool on) { return on ? 1 : 0; }
 bool isOn(const tirra::db::Table& t, const char* column) { return t.fieldInt(column) != 0; }
 
 // The recording control keeps its display in visualization mode whatever a row holds.
-constexpr std::int32_t kVisualizationOnly = 3;
+constexpr std::int32_t kVisualizationOnly = RecordingView::PictureOnly;
 // The pre-threshold bar is in milliseconds, the control counts samples at 44.1 kHz.
 constexpr double kSamplesPerMs = 44.1;
 
@@ -145,9 +149,9 @@ void TForm1::loadChannelRow(int c) {
   // Only the plain states move the mode group; a slave (8, 9) or an inactive simple
   // recorder (4) leaves it as it stands for the panel refresh that follows.
   switch (props.m_lBirdState) {
-    case 1: channelModeGroups[c]->setItemIndex(0); break;
-    case 5: channelModeGroups[c]->setItemIndex(1); break;
-    case 0: channelModeGroups[c]->setItemIndex(2); break;
+    case BirdState::Trigger: channelModeGroups[c]->setItemIndex(0); break;
+    case BirdState::Simple: channelModeGroups[c]->setItemIndex(1); break;
+    case BirdState::TriggerOff: channelModeGroups[c]->setItemIndex(2); break;
     default: break;
   }
 
@@ -223,14 +227,15 @@ void TForm1::saveChannelRow(int c) {
 
 void TForm1::saveAllChannels() {
   for (int c = 0; c < 10; ++c) saveChannelRow(c);
-  // The training settings other modules read from the bird rows. Channel c's row takes the
-  // quota controls numbered c, which are those of session c.
+  // The training settings other modules read from the bird rows: the quota of the
+  // channel's first session (2c). (Taking session c's, as once done, gave every channel
+  // but the first another channel's quota.)
   for (int c = 0; c < 10; ++c) {
     if (!channelRowLoaded[c]) continue;
     current.moveTo(c + 3);
     current.edit();
-    current.setField("quota", flag(enableQuotaBoxes[c]->isChecked()));
-    current.setField("song_quota", static_cast<int>(quotaLabels[c]->value()));
+    current.setField("quota", flag(sessionRecords[2 * c].quotaEnabled));
+    current.setField("song_quota", sessionRecords[2 * c].quota);
     current.setField("bio_feedback", flag(biofeedbackBoxes[c]->isChecked()));
     current.post();
   }
@@ -244,6 +249,6 @@ void TForm1::save_configClick() {
   if (!engineRunning) applyStoppedButtons();
   saveAllChannels();
   for (int c = 0; c < 10; ++c) saveChannelRow(c);
-  // saveSession(s) for s = 0..19 joins here with the session storage.
+  saveAllSessions();
   tirra::prompts().message(tirra::MsgKind::Information, "Configuration saved.", QPoint(40, 20));
 }

@@ -10,9 +10,14 @@
 
 #include "platform/paths.h"
 #include "platform/prompts.h"
+#include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
 #include "shell/tform1.h"
+
+using tirra::rec::LongValue;
+using tirra::rec::Notification;
+using tirra::rec::Suspend;
 
 namespace {
 const char* const kFolderError =
@@ -78,7 +83,7 @@ void TForm1::btnStartEngineClick() {
   applyRunningButtons();
   engineRunning = true;
   display->setEnabled(false);
-  // evaluateChannel(c) for c = 0..9 joins here with the session schedule.
+  for (int c = 0; c < 10; ++c) evaluateChannel(c);
   ztBirdEngine1->StartEngine();
 }
 
@@ -95,15 +100,15 @@ void TForm1::ztBird1BirdNotification(QObject* sender, int nEventID) {
   const int c = indexOfSender(birdControls, sender);
   if (c < 0) return;
   switch (nEventID) {
-    case 2:  // a recording has begun
+    case Notification::RecordingStarted:
       ++recordingsToday[c];
       recordedBars[c]->setValue(std::min(recordingsToday[c], recordedBars[c]->maximum()));
       break;
-    case 5:  // the peak counter has triggered: vocal feedback when the channel asks for it
+    case Notification::PeaksReached:  // vocal feedback when the channel asks for it
       if (triggerButtons[c]->isChecked()) birdControls[c]->TriggerSound();
       break;
-    case 6:  // a playback has finished: recording resumes
-      birdControls[c]->SetLongValue(10, 0);
+    case Notification::PlaybackEnded:  // recording resumes after a playback
+      birdControls[c]->SetLongValue(LongValue::Suspend, Suspend::Resume);
       break;
     default:
       break;

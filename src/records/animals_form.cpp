@@ -172,7 +172,7 @@ QWidget* Tanimals_form::buildSelectPage() {
   } navButtons[] = {{"nav_first", "First", "first bird"},
                     {"nav_last", "Last", "last bird"},
                     {"nav_delete", "Delete", "delete the selected bird from the register"},
-                    {"nav_cancel", "Cancel edit", "cancel the change to the selected bird"},
+                    {"nav_cancel", "Cancel edit", "undo what was typed over the selected bird: show it as stored"},
                     {"nav_refresh", "Refresh", "read the register again"}};
   for (const auto& b : navButtons) {
     auto* t = named(new QToolButton, b.name);

@@ -51,14 +51,16 @@ class Tanimals_form : public QDialog {
 
   // ---- the register (records/animals_register.cpp) ---------------------------------
   // Reads the animals table into the grid again (opening it the first time); run each
-  // time the window is about to be shown.
+  // time the window is about to be shown. The bird current before stays current; when it
+  // is gone, the row now in its place (or the last one) becomes current, and the first
+  // row when none was. The "New Animal" page follows the current record.
   void reloadRegister();
   // Copies the grid's current record into the "New Animal" page.
   void showAnimalRecord();
   // Adds the bird of the "New Animal" page to the register unless its name is there.
   void addAnimal();
-  // Makes the first grid row whose bird_name is `name` current, as a click on it would;
-  // false if the register shown has no such bird.
+  // Makes the first grid row whose bird_name is `name` current; false if the register
+  // shown has no such bird.
   bool selectBird(const QString& name);
 
   // The window's handlers, named after the control and the event.
@@ -72,6 +74,13 @@ class Tanimals_form : public QDialog {
   void set_time1Click();
   void trainingChange();
   void OKBtnClick();
+  // The navigator under the grid: first and last bird, delete the current bird (after a
+  // confirmation naming it), show the current bird again as stored, read the register again.
+  void nav_firstClick();
+  void nav_lastClick();
+  void nav_deleteClick();
+  void nav_cancelClick();
+  void nav_refreshClick();
 
   QTabWidget* pages() const { return pages_; }
   QTableView* grid() const { return grid_; }
@@ -81,6 +90,10 @@ class Tanimals_form : public QDialog {
   QWidget* buildNewPage();
   QWidget* buildFooter();
   void connectHandlers();
+  // Makes a row of the grid as it is shown (sorted, filtered) current.
+  void makeCurrent(int row);
+  // After the rows shown changed: with no current row, the first one becomes current.
+  void keepACurrentRow();
   template <class W>
   W* part(const char* name) const {
     return findChild<W*>(QString::fromLatin1(name));
@@ -92,4 +105,5 @@ class Tanimals_form : public QDialog {
   std::unique_ptr<tirra::db::Table> animals_;  // the register, kept open once opened
   QStandardItemModel* model_ = nullptr;        // the register's rows as the grid shows them
   QSortFilterProxyModel* proxy_ = nullptr;     // filter bar and sorting over model_
+  bool reloading_ = false;                     // the grid's rows are being read again
 };

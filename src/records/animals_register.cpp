@@ -15,11 +15,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
-#include <cmath>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <algorithm>
 
 #include "persistence/dataaccess.h"
 #include "platform/clock.h"
 #include "platform/errorguard.h"
+#include "platform/prompts.h"
 #include "records/animals_form.h"
 #include "widgets/numlab.h"
 
@@ -42,10 +45,33 @@ void Tanimals_form::connectHandlers() {
   connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) {
     tirra::guard([&] { animals_gridCellClick(i); });
   });
+  // The "New Animal" page follows the current record however it moves: clicks, arrow
+  // keys, search, the navigator, filtering and sorting.
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (!reloading_) tirra::guard([this] { showAnimalRecord(); });
+  });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { animals_gridTitleClick(); });
-  connect(part<QPushButton>("filter"), &QPushButton::clicked, this, [this] { filterClick(); });
-  connect(part<QLineEdit>("filter_bar"), &QLineEdit::returnPressed, this, [this] { filterClick(); });
-  connect(part<QPushButton>("clear_filters"), &QPushButton::clicked, this, [this] { clear_filtersClick(); });
+  // Connected after the grid's own sorting, so it runs on the sorted rows.
+  connect(grid_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+    tirra::guard([this] { keepACurrentRow(); });
+  });
+  connect(part<QPushButton>("filter"), &QPushButton::clicked, this, [this] { tirra::guard([this] { filterClick(); }); });
+  connect(part<QLineEdit>("filter_bar"), &QLineEdit::returnPressed, this, [this] { tirra::guard([this] { filterClick(); }); });
+  connect(part<QPushButton>("clear_filters"), &QPushButton::clicked, this, [this] {
+    tirra::guard([this] { clear_filtersClick(); });
+  });
+  const struct {
+    const char* name;
+    void (Tanimals_form::*handler)();
+  } navigator[] = {{"nav_first", &Tanimals_form::nav_firstClick},
+                   {"nav_last", &Tanimals_form::nav_lastClick},
+                   {"nav_delete", &Tanimals_form::nav_deleteClick},
+                   {"nav_cancel", &Tanimals_form::nav_cancelClick},
+                   {"nav_refresh", &Tanimals_form::nav_refreshClick}};
+  for (const auto& n : navigator)
+    connect(part<QToolButton>(n.name), &QToolButton::clicked, this, [this, h = n.handler] {
+      tirra::guard([this, h] { (this->*h)(); });
+    });
   connect(part<QLineEdit>("search_bar"), &QLineEdit::textChanged, this, [this] {
     tirra::guard([this] { searchChange(); });
   });
@@ -59,22 +85,46 @@ void Tanimals_form::connectHandlers() {
 // ---------------------------------------------------------------- the grid
 
 void Tanimals_form::reloadRegister() {
-  if (animals_->isOpen())
-    animals_->refresh();
-  else
-    animals_->open();
-  model_->removeRows(0, model_->rowCount());
-  for (int r = 1; r <= animals_->recordCount(); ++r) {
-    animals_->moveTo(r);
-    QList<QStandardItem*> row;
-    for (const auto& c : gridColumns) {
-      auto* item = new QStandardItem(cellText(animals_->field(c.name)));
-      item->setData(r, kRecordRole);
-      row << item;
+  const int wasRow = grid_->currentIndex().row();  // -1 with none
+  const QString wasBird = wasRow >= 0 ? proxy_->index(wasRow, 0).data().toString() : QString();
+  {
+    // The rows come and go below: the page waits for the current record chosen after.
+    reloading_ = true;
+    const auto done = qScopeGuard([this] { reloading_ = false; });
+    if (animals_->isOpen())
+      animals_->refresh();
+    else
+      animals_->open();
+    model_->removeRows(0, model_->rowCount());
+    for (int r = 1; r <= animals_->recordCount(); ++r) {
+      animals_->moveTo(r);
+      QList<QStandardItem*> row;
+      for (const auto& c : gridColumns) {
+        auto* item = new QStandardItem(cellText(animals_->field(c.name)));
+        item->setData(r, kRecordRole);
+        row << item;
+      }
+      model_->appendRow(row);
     }
-    model_->appendRow(row);
+    part<QLabel>("record_count")->setText(QString("%1 birds").arg(animals_->recordCount()));
+    grid_->setCurrentIndex(QModelIndex());
   }
-  part<QLabel>("record_count")->setText(QString("%1 birds").arg(animals_->recordCount()));
+  if (wasRow < 0 || proxy_->rowCount() == 0 || selectBird(wasBird)) {
+    keepACurrentRow();
+    return;
+  }
+  makeCurrent(std::min(wasRow, proxy_->rowCount() - 1));  // the bird is gone: its place
+}
+
+void Tanimals_form::makeCurrent(int row) {
+  const QModelIndex i = proxy_->index(row, 0);
+  if (!i.isValid()) return;
+  grid_->setCurrentIndex(i);  // a new current row shows its record on the page
+  grid_->scrollTo(i);
+}
+
+void Tanimals_form::keepACurrentRow() {
+  if (!grid_->currentIndex().isValid()) makeCurrent(0);
 }
 
 void Tanimals_form::animals_gridCellClick(const QModelIndex& cell) {
@@ -85,13 +135,11 @@ void Tanimals_form::animals_gridCellClick(const QModelIndex& cell) {
 }
 
 bool Tanimals_form::selectBird(const QString& name) {
-  for (int r = 0; r < proxy_->rowCount(); ++r) {
-    const QModelIndex i = proxy_->index(r, 0);
-    if (proxy_->data(i).toString() == name) {
-      animals_gridCellClick(i);
+  for (int r = 0; r < proxy_->rowCount(); ++r)
+    if (proxy_->index(r, 0).data().toString() == name) {
+      makeCurrent(r);
       return true;
     }
-  }
   return false;
 }
 
@@ -101,13 +149,49 @@ void Tanimals_form::animals_gridTitleClick() {
       "'Apply filter'.");
 }
 
-void Tanimals_form::filterClick() { proxy_->setFilterFixedString(part<QLineEdit>("filter_bar")->text()); }
+void Tanimals_form::filterClick() {
+  proxy_->setFilterFixedString(part<QLineEdit>("filter_bar")->text());
+  keepACurrentRow();
+}
 
 void Tanimals_form::clear_filtersClick() {
   part<QLineEdit>("filter_bar")->clear();
   proxy_->setFilterFixedString(QString());
   grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // back to register order
+  keepACurrentRow();
 }
+
+// ---------------------------------------------------------------- the navigator
+
+void Tanimals_form::nav_firstClick() { makeCurrent(0); }
+
+void Tanimals_form::nav_lastClick() { makeCurrent(proxy_->rowCount() - 1); }
+
+void Tanimals_form::nav_deleteClick() {
+  const QModelIndex cell = grid_->currentIndex();
+  if (!cell.isValid()) {
+    tirra::prompts().message(tirra::MsgKind::Information, "Click the bird to delete first.");
+    return;
+  }
+  animals_->moveTo(proxy_->data(cell, kRecordRole).toInt());
+  const QString bird = animals_->fieldText("bird_name");
+  const QString question = QString(
+                               "Delete the bird \"%1\" from the animals register?\r"
+                               "Its row is removed from the lab's animals table, for every program that "
+                               "reads it. The channels' bird rows are not changed.")
+                               .arg(bird);
+  if (tirra::prompts().message(tirra::MsgKind::Confirmation, question) != tirra::MsgAnswer::Yes) return;
+  tirra::db::Command(connection_).execute("DELETE FROM `animals` WHERE `bird_name`=?;", {bird});
+  reloadRegister();
+  // With no bird left to show, the page no longer offers the deleted one to OK.
+  if (!grid_->currentIndex().isValid()) part<QLineEdit>("name")->clear();
+}
+
+void Tanimals_form::nav_cancelClick() {
+  if (grid_->currentIndex().isValid()) showAnimalRecord();
+}
+
+void Tanimals_form::nav_refreshClick() { reloadRegister(); }
 
 // The search bar looks in the column the grid is sorted by (the name when unsorted) and
 // makes the first row that starts with the typed text current.
@@ -148,9 +232,12 @@ void Tanimals_form::showAnimalRecord() {
     if (when.isValid()) {
       date("procedure" + p + "_schedule")->setDate(when.date());
       findChild<QTimeEdit*>("procedure" + p + "_time")->setTime(when.time());
-      age = hatchShown.startOfDay().secsTo(when) / 86400.0;
+      // Calendar days and the fraction of the day, whatever the clock changes between.
+      age = double(when.date().toJulianDay() - hatchShown.toJulianDay()) +
+            when.time().msecsSinceStartOfDay() / 86400000.0;
     }
-    days("procedure" + p + "_age")->setValue(age < 0 ? 0 : std::trunc(age));
+    // The fraction is kept; the label shows the age to the nearest day.
+    days("procedure" + p + "_age")->setValue(age < 0 ? 0 : age);
   }
 
   const QDateTime training = animals_->field("training").toDateTime();
@@ -264,4 +351,5 @@ void Tanimals_form::addAnimal() {
   }
   QApplication::beep();
   reloadRegister();
+  selectBird(name);  // the bird just added is the one seen last
 }

@@ -10,6 +10,7 @@
 
 #include "platform/prompts.h"
 #include "records/animals_form.h"
+#include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
 #include "widgets/numlab.h"
@@ -46,7 +47,7 @@ void TForm1::set1Click(QObject* sender) {
     startPickers[c]->setDate(training);
   }
   widget<QLabel>(QString("Age%1").arg(c + 1))->setText(QString::number(w->findChild<NumLab*>("age")->value()));
-  birdControls[c]->SetStringValue(5, name);
+  birdControls[c]->SetStringValue(tirra::rec::StringValue::BirdName, name);
 
   if (current.isOpen()) {
     bool ok = false;

@@ -13,9 +13,14 @@
 #include "platform/errorguard.h"
 #include "platform/prompts.h"
 #include "recording/bird_props.h"
+#include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/folder_notes.h"
 #include "shell/tform1.h"
+
+using tirra::rec::FloatValue;
+using tirra::rec::LongValue;
+using tirra::rec::StringValue;
 
 namespace {
 const char* const kKeyLinesError = "data array error, the NIDAQ table might be corrupted";
@@ -32,8 +37,8 @@ void TForm1::deferredInitialise() {
   // 2. Channel letters a..j and the provisional names 1..10.
   for (int c = 0; c < 10; ++c) {
     TztBird* bird = widget<TztBird>(QString("ztBird%1").arg(c + 1));
-    bird->SetStringValue(0, QString(QChar('a' + c)));
-    bird->SetStringValue(5, QString::number(c + 1));
+    bird->SetStringValue(StringValue::Letter, QString(QChar('a' + c)));
+    bird->SetStringValue(StringValue::BirdName, QString::number(c + 1));
   }
 
   // 3. Component arrays, before anything below needs them.
@@ -77,7 +82,7 @@ void TForm1::deferredInitialise() {
   if (current.isOpen()) loadBirdRows();
 
   // 12. Names as the recording controls now carry them.
-  for (int c = 0; c < 10; ++c) birdNames[c] = birdControls[c]->GetStringValue(5);
+  for (int c = 0; c < 10; ++c) birdNames[c] = birdControls[c]->GetStringValue(StringValue::BirdName);
 
   // 13. Name and age labels.
   refreshBirdNamesAndAges();
@@ -85,8 +90,8 @@ void TForm1::deferredInitialise() {
   // 14. Training buttons again.
   loadTrainingButtons();
 
-  // 15. Schedule of every channel: evaluateChannel(c) for c = 0..9 joins here with the
-  //     session schedule.
+  // 15. Schedule of every channel.
+  for (int c = 0; c < 10; ++c) evaluateChannel(c);
 
   // 16. Station-wide display settings on every channel.
   MaxDurChange();
@@ -108,8 +113,9 @@ void TForm1::loadTrainingButtons() {
     for (int c = 0; c < 10; ++c) {
       current.next();  // record c+3, the bird row of channel c
       trainButtons[c]->setChecked(current.fieldInt("training") != 0);
-      // evaluateChannel(c) joins here with the session schedule; it leaves `current` on
-      // record c+3, so the next move reaches the next channel's row.
+      // evaluateChannel leaves `current` on record c+3, so the next move reaches the next
+      // channel's row.
+      evaluateChannel(c);
     }
   }
   SoundDurTbChange();
@@ -123,7 +129,7 @@ void TForm1::loadTrainingButtons() {
 }
 
 void TForm1::loadSessionsAndChannels() {
-  // loadSession(s) for s = 0..19 joins here with the session storage, before the channels.
+  for (int s = 0; s < 20; ++s) loadSession(s);
   for (int c = 0; c < 10; ++c) {
     loadChannelRow(c);
     refreshChannelPanel(c);
@@ -134,11 +140,11 @@ void TForm1::refreshChannelControls() {
   channelControlsLoaded = false;
   for (int c = 0; c < 10; ++c) {
     TztBird* bird = birdControls[c];
-    volumeBars[c]->setValue(std::max(0, -bird->GetLongValue(13) / 1000));
-    tmpSoundEdits[c]->setText(bird->GetStringValue(1));
-    saveEdits[c]->setText(bird->GetStringValue(3));
-    thresholdBars[c]->setValue(bird->GetLongValue(2) / 320);
-    gainBars[c]->setValue(static_cast<int>(-bird->GetFloatValue(0)));
+    volumeBars[c]->setValue(std::max(0, -bird->GetLongValue(LongValue::PlaybackVolume) / 1000));
+    tmpSoundEdits[c]->setText(bird->GetStringValue(StringValue::TempFolder));
+    saveEdits[c]->setText(bird->GetStringValue(StringValue::Stage1Folder));
+    thresholdBars[c]->setValue(bird->GetLongValue(LongValue::Threshold) / 320);
+    gainBars[c]->setValue(static_cast<int>(-bird->GetFloatValue(FloatValue::PeakGain)));
   }
   channelControlsLoaded = true;
 }

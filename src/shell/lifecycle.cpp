@@ -59,7 +59,7 @@ void TForm1::ExitClick() {
     applyStoppedButtons();
     saveAllChannels();
     for (int c = 0; c < 10; ++c) saveChannelRow(c);
-    // saveSession(s) for s = 0..19 joins here with the session storage.
+    saveAllSessions();
   });
   Timer1->stop();
   QCoreApplication::exit(0);

@@ -5,10 +5,14 @@
 #include <QTabWidget>
 
 #include "platform/clock.h"
+#include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
 #include "widgets/colours.h"
 #include "widgets/numlab.h"
+
+using tirra::rec::Epoch;
+using tirra::rec::LongValue;
 
 int TForm1::tickRate() const { return 1000 / std::max(1, Timer1->interval()); }
 
@@ -33,11 +37,11 @@ void TForm1::Timer1Timer() {
   if (engineRunning) {
     ++toggleCount;
     if (!toggleOn && toggleCount > 2) {
-      for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(8, 1);
+      for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(LongValue::Epoch, Epoch::Begin);
       toggleOn = true;
     }
     if (toggleOn && direct_recording_duration->value() * 10 < toggleCount) {
-      for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(8, 2);
+      for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(LongValue::Epoch, Epoch::End);
       toggleCount = 0;
       toggleOn = false;
     }
@@ -60,17 +64,7 @@ void TForm1::Timer1Timer() {
   if (static_cast<qint64>(Timer1->interval()) * halfMinuteCount > 30000) {
     halfMinuteCount = 0;
     if (clockHour == 23 && clockMinute > 50) recordingsToday.fill(0);
-    const double on = lightsOn ? lightsOn->value() : 9;
-    const double off = lightsOff ? lightsOff->value() : 21;
-    if (clockHour >= off || clockHour < on) {
-      colours::setBackground(sessionLb, colours::Black);
-      sessionLb->setText(dont_train_at_night && dont_train_at_night->isChecked() ? "Training off" : "Lights off");
-    } else {
-      colours::setBackground(sessionLb, colours::Teal);
-      sessionLb->setText("Playbacks");
-      // evaluateChannel(c) for c = 0..9 joins here with the session schedule.
-      refreshAges();
-    }
+    lightsWork();
   }
 }
 

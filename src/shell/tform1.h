@@ -280,6 +280,7 @@ class TForm1 : public QMainWindow {
 
   std::int32_t sessionStartCount = 0;
   std::array<SessionRecord, 20> sessionRecords{};
+  std::array<bool, 20> sessionLoaded{};  // session s was read from its row (else never saved)
 
   std::array<QToolButton*, 10> trainButtons{};
   std::array<QToolButton*, 10> sessionTrainButtons{};

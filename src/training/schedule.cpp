@@ -1,4 +1,127 @@
-// Sessions against the clock and the light period; each channel's training display.
-#include "shell/wiring.h"
+// Sessions against the clock and the light period, and each channel's training display:
+// which sessions are in effect, the box Teal or Black with "Off Session", the key shapes
+// and passive sign of the enabled sessions, and the `training` column of the bird row.
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
 
-void TForm1::connectScheduleHandlers() {}
+#include "platform/random.h"
+#include "recording/component/ztbird.h"
+#include "shell/wiring.h"
+#include "training/rules/session_schedule.h"
+#include "widgets/colours.h"
+#include "widgets/numlab.h"
+#include "widgets/radiogroup.h"
+#include "widgets/shape.h"
+#include "widgets/spinbutton.h"
+
+namespace {
+const tirra::training::RandomBelow kRandom = [](int n) { return tirra::randomBelow(n); };
+}  // namespace
+
+bool TForm1::inWindow(int s) const { return tirra::training::inWindow(sessionRecords[s], clockHour, clockMinute); }
+
+void TForm1::evaluateSession(int s) {
+  SessionRecord& r = sessionRecords[s];
+  // The onset group on the page is what counts; the record mirrors it for storage.
+  r.randomOnset = onsetTimingGroups[s]->itemIndex() != 0;
+  using tirra::training::Evaluation;
+  switch (tirra::training::evaluateSession(r, clockHour, clockMinute, kRandom)) {
+    case Evaluation::Inactive:
+      r.active = false;
+      break;
+    case Evaluation::Begins:
+      startSession(s);
+      break;
+    case Evaluation::StaysActive:
+    case Evaluation::WaitsForOnset:
+      break;
+  }
+}
+
+// A session begins: lists switched on every channel that asks for it (every other
+// beginning), its playback count and the counters it owns cleared. A session with a random
+// onset runs these actions once, when its onset comes, not while it waits.
+void TForm1::startSession(int s) {
+  const int c = s / 2;
+  const auto begin = tirra::training::beginSession(sessionRecords[s], s, sessionStartCount);
+  if (begin.swapLists) {
+    std::array<bool, 10> checked{};
+    for (int k = 0; k < 10; ++k) checked[k] = switchListsBoxes[k]->isChecked();
+    for (int k : tirra::training::channelsToSwap(checked)) swapChannelLists(k);
+  }
+  if (begin.resetKey1) playbackCountLabels[2 * c]->setValue(0);
+  if (begin.resetKey2) playbackCountLabels[2 * c + 1]->setValue(0);
+  if (begin.resetPassive) passivePlayedLabels[c]->setValue(0);
+}
+
+void TForm1::evaluateChannel(int c) {
+  const SessionRecord& first = sessionRecords[2 * c];
+  const SessionRecord& second = sessionRecords[2 * c + 1];
+  if (!trainButtons[c]->isChecked()) {
+    keyShapes[2 * c]->setVisible(false);
+    keyShapes[2 * c + 1]->setVisible(false);
+    playingImages[c]->setVisible(false);
+    if (current.isOpen()) {
+      current.moveTo(c + 3);
+      current.edit();
+      current.setField("training", 0);
+      current.post();
+    }
+    return;
+  }
+  evaluateSession(2 * c);
+  evaluateSession(2 * c + 1);
+  if (first.active || second.active) {
+    playbackErrorLabels[c]->setVisible(false);
+    boxShapes[c]->setBrushColor(colours::Teal);
+  } else {
+    playbackErrorLabels[c]->setText("Off Session");
+    playbackErrorLabels[c]->setVisible(true);
+    boxShapes[c]->setBrushColor(colours::Black);
+  }
+  // Keys and the passive sign follow the enabled sessions, also outside their windows.
+  auto listens = [](const SessionRecord& r, int key) { return r.enabled && (r.control == key || r.control == 3); };
+  keyShapes[2 * c]->setVisible(listens(first, 1) || listens(second, 1));
+  keyShapes[2 * c + 1]->setVisible(listens(first, 2) || listens(second, 2));
+  playingImages[c]->setVisible((first.enabled && first.control == 0) || (second.enabled && second.control == 0));
+  // Written whether or not the table is open: a closed table raises its error here.
+  current.moveTo(c + 3);
+  current.edit();
+  current.setField("training", 1);
+  current.post();
+}
+
+bool TForm1::nightTime() const {
+  return tirra::training::nightTime(clockHour, static_cast<int>(lightsOn->value()),
+                                    static_cast<int>(lightsOff->value()));
+}
+
+// The lights step of the half-minute work: at night the schedule rests (every session
+// keeps its state); by day every channel is evaluated and the ages refreshed.
+void TForm1::lightsWork() {
+  if (nightTime()) {
+    colours::setBackground(sessionLb, colours::Black);
+    sessionLb->setText(dont_train_at_night->isChecked() ? "Training off" : "Lights off");
+    return;
+  }
+  colours::setBackground(sessionLb, colours::Teal);
+  sessionLb->setText("Playbacks");
+  for (int c = 0; c < 10; ++c) evaluateChannel(c);
+  refreshAges();
+}
+
+// Lights on and off: whole hours, one per click, without bounds.
+void TForm1::lights_onCtrlUpClick() { lightsOn->setValue(lightsOn->value() + 1); }
+void TForm1::lights_onCtrlDownClick() { lightsOn->setValue(lightsOn->value() - 1); }
+void TForm1::lights_offCtrlUpClick() { lightsOff->setValue(lightsOff->value() + 1); }
+void TForm1::lights_offCtrlDownClick() { lightsOff->setValue(lightsOff->value() - 1); }
+
+void TForm1::connectScheduleHandlers() {
+  using tirra::wiring::onWidget;
+  onWidget<SpinButton>(this, "lights_onCtrl", &SpinButton::upClick, [](TForm1* f) { f->lights_onCtrlUpClick(); });
+  onWidget<SpinButton>(this, "lights_onCtrl", &SpinButton::downClick, [](TForm1* f) { f->lights_onCtrlDownClick(); });
+  onWidget<SpinButton>(this, "lights_offCtrl", &SpinButton::upClick, [](TForm1* f) { f->lights_offCtrlUpClick(); });
+  onWidget<SpinButton>(this, "lights_offCtrl", &SpinButton::downClick,
+                       [](TForm1* f) { f->lights_offCtrlDownClick(); });
+}

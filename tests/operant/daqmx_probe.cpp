@@ -29,14 +29,14 @@ int main() {
   std::printf("loaded %d\npath %s\nproblem %s\n", libraryLoaded() ? 1 : 0, libraryPath().c_str(),
               loadProblem().c_str());
   std::printf("DAQmxCreateTask %d handle %s\n", created, touched(task != sentinel));
-  std::printf("DAQmxCreateDIChan %d\n", DAQmxCreateDIChan(task, "Dev1/port0/line0:7", "", 1));
+  std::printf("DAQmxCreateDIChan %d\n", DAQmxCreateDIChan(task, "Dev1/port0/line0:7", "", kOneChannelForAllLines));
   std::printf("DAQmxStartTask %d\n", DAQmxStartTask(task));
 
-  uint8 buffer[100];
+  uint8 buffer[kPortBufferBytes];
   for (auto& b : buffer) b = kUntouched;
   int32 read = kUntouchedCount, bytesPerSample = kUntouchedCount;
-  const int32 status = DAQmxReadDigitalLines(task, 1, 10.0, kGroupByChannel, buffer, sizeof buffer,
-                                             &read, &bytesPerSample, nullptr);
+  const int32 status = DAQmxReadDigitalLines(task, kSamplesPerRead, kReadTimeoutSeconds, kGroupByChannel, buffer,
+                                             sizeof buffer, &read, &bytesPerSample, nullptr);
   bool bufferChanged = false;
   for (auto b : buffer) bufferChanged = bufferChanged || b != kUntouched;
   std::printf("DAQmxReadDigitalLines %d buffer %s counts %s\n", status, touched(bufferChanged),

@@ -40,7 +40,7 @@ bool restUntouched(const PortBuffer& buffer) {
   return std::all_of(buffer.begin() + 8, buffer.end(), [](uint8 b) { return b == kUntouched; });
 }
 
-using StationReads = StandInCard;
+using StationReads = StandInCardTest;
 
 TEST_F(StationReads, FreshCardReadsEveryLineReleasedAndWritesOnlyBytesZeroToSeven) {
   const auto tasks = setUpPorts();

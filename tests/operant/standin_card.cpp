@@ -25,7 +25,7 @@ CommandRun runKeys(const QStringList& args) {
   return runProgram(qEnvironmentVariable("TIRRA_KEYS_COMMAND"), args);
 }
 
-void StandInCard::SetUp() {
+void StandInCard::install() {
   ASSERT_TRUE(dir_.isValid());
   const QByteArray library = qgetenv("TIRRA_DAQSIM_LIBRARY");
   ASSERT_FALSE(library.isEmpty()) << "TIRRA_DAQSIM_LIBRARY names the built stand-in library";
@@ -37,7 +37,7 @@ void StandInCard::SetUp() {
   ASSERT_TRUE(daqmx::libraryLoaded()) << daqmx::loadProblem();
 }
 
-void StandInCard::TearDown() {
+StandInCard::~StandInCard() {
   qunsetenv("TIRRA_DAQSIM_STATE");
   qunsetenv("TIRRA_DAQSIM_LOG");
 }
@@ -65,7 +65,8 @@ daqmx::int32 StandInCard::readPort(TaskHandle task, PortBuffer& buffer) {
   daqmx::int32 read = kUntouchedCount;
   daqmx::int32 bytesPerSample = kUntouchedCount;
   const daqmx::int32 status = daqmx::DAQmxReadDigitalLines(
-      task, 1, 10.0, daqmx::kGroupByChannel, buffer.data(), buffer.size(), &read, &bytesPerSample, nullptr);
+      task, daqmx::kSamplesPerRead, daqmx::kReadTimeoutSeconds, daqmx::kGroupByChannel, buffer.data(), buffer.size(),
+      &read, &bytesPerSample, nullptr);
   if (status == 0) {
     EXPECT_EQ(read, 1);
     EXPECT_EQ(bytesPerSample, 1);

@@ -18,7 +18,7 @@ namespace tirra::test {
 using daqmx::TaskHandle;
 
 // One port's read buffer as the station keeps it: 100 bytes, of which a read fills 0..7.
-using PortBuffer = std::array<daqmx::uint8, 100>;
+using PortBuffer = std::array<daqmx::uint8, daqmx::kPortBufferBytes>;
 // What a read must not touch is pre-filled with this.
 inline constexpr daqmx::uint8 kUntouched = 0xAA;
 inline constexpr daqmx::int32 kUntouchedCount = -7;
@@ -34,8 +34,17 @@ CommandRun runProgram(const QString& program, const QStringList& args);
 // Runs the tirra-keys command named by TIRRA_KEYS_COMMAND.
 CommandRun runKeys(const QStringList& args);
 
-class StandInCard : public ::testing::Test {
+// The card: install() points the loader at it (the library is loaded once per process, so
+// every install names the same one) with this card's own state file and call log, and
+// fails the test when the library cannot be used; the destructor forgets the files.
+class StandInCard {
  public:
+  StandInCard() = default;
+  StandInCard(const StandInCard&) = delete;
+  StandInCard& operator=(const StandInCard&) = delete;
+  ~StandInCard();
+  void install();
+
   QString statePath() const { return dir_.filePath("lines.state"); }
   QString logPath() const { return dir_.filePath("calls.log"); }
   QString tempFile(const QString& name) const { return dir_.filePath(name); }
@@ -48,12 +57,14 @@ class StandInCard : public ::testing::Test {
   // Reads the three ports; fails the test if a read fails.
   std::array<PortBuffer, 3> readAllPorts(const std::array<TaskHandle, 3>& tasks);
 
- protected:
-  void SetUp() override;
-  void TearDown() override;
-
  private:
   QTemporaryDir dir_;
+};
+
+// Tests of the card on its own: each gets a card installed.
+class StandInCardTest : public ::testing::Test, public StandInCard {
+ protected:
+  void SetUp() override { install(); }
 };
 
 }  // namespace tirra::test

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "standin_card.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
 #include "widgets/shape.h"
@@ -18,42 +18,33 @@
 namespace {
 
 using tirra::test::runKeys;
-using tirra::test::Station;
 
 const QColor kRed(255, 0, 0);
 const QColor kYellow(255, 255, 0);
 
-class StationKeys : public tirra::test::StandInCard {
+// A station whose keys are wired to the stand-in card.
+class StationKeys : public tirra::test::StationTest {
  protected:
-  void SetUp() override {
-    StandInCard::SetUp();
-    st = std::make_unique<Station>();
-    st->start();
-  }
-  void TearDown() override {
-    st.reset();
-    StandInCard::TearDown();
-  }
-  TForm1& form() { return st->form(); }
+  void beforeStart() override { card.install(); }
   void enableCard() { form().NIcard_exists->setChecked(true); }
   QStringList callsNamed(const QString& function) const {
     QStringList out;
-    for (const QString& l : logLines())
+    for (const QString& l : card.logLines())
       if (l.startsWith(function + "(")) out << l;
     return out;
   }
-  std::unique_ptr<Station> st;
+  tirra::test::StandInCard card;
 };
 
 TEST_F(StationKeys, APressChangesExactlyItsByteOnTheNextTick) {
   enableCard();
-  st->tick();
+  tick();
   std::uint8_t before[3][100];
   memcpy(before, form().portLines, sizeof before);
   for (int p = 0; p < 3; ++p)
     for (int l = 0; l < 8; ++l) EXPECT_EQ(before[p][l], 1) << p << "/" << l;  // all released
   ASSERT_EQ(runKeys({"press", "--port", "1", "--line", "5"}).exitCode, 0);
-  st->tick();
+  tick();
   for (int p = 0; p < 3; ++p)
     for (int l = 0; l < 100; ++l) {
       const int expected = (p == 1 && l == 5) ? 0 : before[p][l];
@@ -62,8 +53,28 @@ TEST_F(StationKeys, APressChangesExactlyItsByteOnTheNextTick) {
   // Unchecked, the ticks read no more: the levels stay as last read.
   form().NIcard_exists->setChecked(false);
   ASSERT_EQ(runKeys({"release", "--port", "1", "--line", "5"}).exitCode, 0);
-  st->tick();
+  tick();
   EXPECT_EQ(form().portLines[1][5], 0);
+}
+
+TEST_F(StationKeys, EachTickReadsTheThreePortsWithTheCardsArguments) {
+  enableCard();
+  // One task per port, each with one channel for the port's eight lines.
+  QStringList tasks;
+  for (const QString& created : callsNamed("DAQmxCreateTask")) tasks << created.section(" -> ", 1);
+  ASSERT_EQ(tasks.size(), 3);
+  const QStringList chans = callsNamed("DAQmxCreateDIChan");
+  ASSERT_EQ(chans.size(), 3);
+  for (int p = 0; p < 3; ++p)
+    EXPECT_EQ(chans[p], QString("DAQmxCreateDIChan(%1, \"Dev1/port%2/line0:7\", \"\", 1) = 0").arg(tasks[p]).arg(p));
+  // Then each tick one sample of each port, grouped by channel, into its 100-byte
+  // buffer, waiting at most ten seconds.
+  tick(2);
+  const QStringList reads = callsNamed("DAQmxReadDigitalLines");
+  ASSERT_EQ(reads.size(), 6);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(reads[i].section(" -> ", 0, 0),
+              QString("DAQmxReadDigitalLines(%1, 1, 10, 0, *, 100, *, *, NULL) = 0").arg(tasks[i % 3]));
 }
 
 TEST_F(StationKeys, DetectorsShowPressedKeysRedOnTheDevicesPage) {
@@ -72,13 +83,13 @@ TEST_F(StationKeys, DetectorsShowPressedKeysRedOnTheDevicesPage) {
   form().controls->setCurrentWidget(form().devices);
   // Fresh wiring: key K reads port 0, line 2(K-1) mod 8; keys 3, 7, 11, 15, 19 share line 4.
   ASSERT_EQ(runKeys({"press", "3"}).exitCode, 0);
-  st->tick();
+  tick();
   for (int k = 0; k < 20; ++k) {
     const bool pressed = (2 * k) % 8 == 4;
     EXPECT_EQ(form().detectShapes[k]->brushColor(), pressed ? kRed : kYellow) << "detector " << k + 1;
   }
   ASSERT_EQ(runKeys({"release", "3"}).exitCode, 0);
-  st->tick();
+  tick();
   for (int k = 0; k < 20; ++k) EXPECT_EQ(form().detectShapes[k]->brushColor(), kYellow) << k + 1;
 }
 
@@ -109,7 +120,7 @@ TEST_F(StationKeys, ClosingStopsThenClearsTheThreeTasks) {
   QCloseEvent ev;
   QCoreApplication::sendEvent(&form(), &ev);
   EXPECT_TRUE(ev.isAccepted());
-  const QStringList calls = logLines();
+  const QStringList calls = card.logLines();
   ASSERT_GE(calls.size(), 6);
   const QStringList last = calls.mid(calls.size() - 6);
   for (int i = 0; i < 3; ++i) {
@@ -140,11 +151,11 @@ TEST_F(StationKeys, AFreshTableWiresKeyKToPortZeroLineTwoKModEight) {
 
 TEST_F(StationKeys, ASpinClickRewritesAllFortyRows) {
   // Another program changes two rows behind the station's back.
-  st->db().exec("UPDATE nidaq SET line=5 WHERE recnum=20");
-  st->db().exec("UPDATE nidaq SET device_ID=9 WHERE recnum=1");
+  db().exec("UPDATE nidaq SET line=5 WHERE recnum=20");
+  db().exec("UPDATE nidaq SET device_ID=9 WHERE recnum=1");
   form().daqDevice = 4;
   form().widget<SpinButton>("l7s")->clickUp();  // slot 7: key 3's detector line, 6 -> 7
-  const auto rows = st->db().rows("SELECT recnum, device_ID, port, line FROM nidaq ORDER BY recnum");
+  const auto rows = db().rows("SELECT recnum, device_ID, port, line FROM nidaq ORDER BY recnum");
   ASSERT_EQ(rows.size(), 40);
   EXPECT_EQ(rows[0][1].toInt(), 4);  // row 1 carries the device
   for (int n = 1; n <= 40; ++n) {
@@ -157,14 +168,14 @@ TEST_F(StationKeys, ASpinClickRewritesAllFortyRows) {
 TEST_F(StationKeys, PortsAndLinesOutsideTheCardAreStoredAsTheyAre) {
   form().widget<SpinButton>("p1s")->clickDown();  // 0 -> -1
   for (int i = 0; i < 8; ++i) form().widget<SpinButton>("l3s")->clickUp();  // 2 -> 10
-  EXPECT_EQ(st->db().scalar("SELECT port FROM nidaq WHERE recnum=1").toInt(), -1);
-  EXPECT_EQ(st->db().scalar("SELECT line FROM nidaq WHERE recnum=3").toInt(), 10);
+  EXPECT_EQ(db().scalar("SELECT port FROM nidaq WHERE recnum=1").toInt(), -1);
+  EXPECT_EQ(db().scalar("SELECT line FROM nidaq WHERE recnum=3").toInt(), 10);
   EXPECT_EQ(form().widget<NumLab>("p1")->value(), -1);
   // Such keys read as released and never outside the buffers.
   enableCard();
   form().controls->setCurrentWidget(form().devices);
   ASSERT_EQ(runKeys({"press", "--port", "0", "--line", "0"}).exitCode, 0);
-  st->tick();
+  tick();
   EXPECT_EQ(form().keyLevel(0), 1);
   EXPECT_EQ(form().detectShapes[0]->brushColor(), kYellow);
   // Line 10 lies in the buffer but no read writes it: it keeps 0 and reads as pressed.
@@ -173,35 +184,36 @@ TEST_F(StationKeys, PortsAndLinesOutsideTheCardAreStoredAsTheyAre) {
   for (int i = 0; i < 3; ++i) form().widget<SpinButton>("p5s")->clickUp();
   EXPECT_EQ(form().keyInputs[2].port, 3);
   EXPECT_EQ(form().keyLevel(2), 1);
-  st->tick();
+  tick();
   EXPECT_EQ(form().detectShapes[2]->brushColor(), kYellow);
 }
 
 TEST_F(StationKeys, AClosedTableKeepsTheLabelsAndChangesNothingStored) {
-  const auto before = st->db().rows("SELECT recnum, device_ID, port, line FROM nidaq ORDER BY recnum");
+  const auto before = db().rows("SELECT recnum, device_ID, port, line FROM nidaq ORDER BY recnum");
   form().NIDAQ.close();
   form().widget<SpinButton>("p5s")->clickUp();
   EXPECT_EQ(form().widget<NumLab>("p5")->value(), 1);
   EXPECT_EQ(form().keyInputs[2].port, 1);  // the key follows the label at once
-  EXPECT_EQ(st->db().rows("SELECT recnum, device_ID, port, line FROM nidaq ORDER BY recnum"), before);
+  EXPECT_EQ(db().rows("SELECT recnum, device_ID, port, line FROM nidaq ORDER BY recnum"), before);
 }
 
-TEST(StationKeyWiring, AnUnreadableTableLeavesTheDesignedWiring) {
-  Station st;
-  st.db().exec("CREATE TABLE gone (x INT)");
-  st.db().exec("CREATE VIEW nidaq AS SELECT x FROM gone");
-  st.db().exec("DROP TABLE gone");
-  st.start();
-  EXPECT_EQ(st.prompts().messages(),
+// A start on a nidaq table that cannot be read.
+class StationKeyWiring : public tirra::test::StationTest {
+ protected:
+  void beforeStart() override { db().makeUnreadable("nidaq"); }
+};
+
+TEST_F(StationKeyWiring, AnUnreadableTableLeavesTheDesignedWiring) {
+  EXPECT_EQ(prompts().messages(),
             (QStringList{"could not find NIDAQ table, keys will be assigned with default values",
                          "could not find NIDAQ table. Key pecks wont register"}));
   // Designed wiring: key 1 port 2 line 1, key 7 port 2 line 7, key 9 port 0 line 7.
-  EXPECT_EQ(st.form().keyInputs[1].port, 2);
-  EXPECT_EQ(st.form().keyInputs[1].line, 1);
-  EXPECT_EQ(st.form().keyInputs[7].line, 7);
-  EXPECT_EQ(st.form().keyInputs[9].port, 0);
-  EXPECT_EQ(st.form().keyInputs[9].line, 7);
-  EXPECT_FALSE(st.form().wait->isVisible());
+  EXPECT_EQ(form().keyInputs[1].port, 2);
+  EXPECT_EQ(form().keyInputs[1].line, 1);
+  EXPECT_EQ(form().keyInputs[7].line, 7);
+  EXPECT_EQ(form().keyInputs[9].port, 0);
+  EXPECT_EQ(form().keyInputs[9].line, 7);
+  EXPECT_FALSE(form().wait->isVisible());
 }
 
 }  // namespace

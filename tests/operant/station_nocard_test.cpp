@@ -7,27 +7,30 @@
 #include <gtest/gtest.h>
 
 #include "operant/daqmx.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/shape.h"
 
 namespace {
 
-TEST(StationWithoutCard, EnablingSaysNothingDetectorsStayRedAndClosingWorks) {
-  qputenv("TIRRA_DAQMX_LIBRARY", "/nonexistent/libnidaqmx.so");
-  tirra::test::Station st;
-  st.start();
-  TForm1& f = st.form();
+// A station on a machine where the card's library is not to be found.
+class StationWithoutCard : public tirra::test::StationTest {
+ protected:
+  void beforeStart() override { qputenv("TIRRA_DAQMX_LIBRARY", "/nonexistent/libnidaqmx.so"); }
+};
+
+TEST_F(StationWithoutCard, EnablingSaysNothingDetectorsStayRedAndClosingWorks) {
+  TForm1& f = form();
   f.NIcard_exists->setChecked(true);
   EXPECT_FALSE(tirra::daqmx::libraryLoaded());
   f.controls->setCurrentWidget(f.devices);
-  st.tick(3);
-  EXPECT_TRUE(st.prompts().transcript.empty());
+  tick(3);
+  EXPECT_TRUE(prompts().transcript.empty());
   for (int k = 0; k < 20; ++k) EXPECT_EQ(f.detectShapes[k]->brushColor(), QColor(255, 0, 0)) << k;
   QCloseEvent ev;
   QCoreApplication::sendEvent(&f, &ev);
   EXPECT_TRUE(ev.isAccepted());
   EXPECT_EQ(f.windowTitle(), "Please wait");
-  EXPECT_TRUE(st.prompts().transcript.empty());
+  EXPECT_TRUE(prompts().transcript.empty());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using namespace tirra::daqmx;
 
-using KeysCommand = StandInCard;
+using KeysCommand = StandInCardTest;
 
 QByteArray fileContent(const QString& path) {
   QFile file(path);

@@ -11,24 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "recording/component/ztbird.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/radiogroup.h"
 
 namespace {
 
-using tirra::test::Station;
-
-class Activation : public ::testing::Test {
+class Activation : public tirra::test::StationTest {
  protected:
-  void SetUp() override {
-    st = std::make_unique<Station>();
-    st->start();
-  }
-  TForm1& form() { return st->form(); }
-  TztBird* bird(int c) { return form().birdControls[c]; }
   void configureInput(int c) { bird(c)->SetStringValue(6, "Bird box test device, input 1"); }
   QCheckBox* box(int c) { return form().activeBoxes[c]; }
-  std::unique_ptr<Station> st;
 };
 
 TEST_F(Activation, CheckingAndUncheckingMoveTheStateAndThePanel) {
@@ -69,11 +60,11 @@ TEST_F(Activation, CheckingAndUncheckingMoveTheStateAndThePanel) {
 TEST_F(Activation, AnUnconfiguredInputIsRefused) {
   EXPECT_TRUE(bird(1)->GetStringValue(6).startsWith("inva"));
   box(1)->click();
-  ASSERT_EQ(st->prompts().messages().size(), 1);
-  EXPECT_EQ(st->prompts().messages()[0],
+  ASSERT_EQ(prompts().messages().size(), 1);
+  EXPECT_EQ(prompts().messages()[0],
             "Sorry, Tirra cannot activate this device because the input channel is not configured. Click "
             "the settings button above and select a valid input channel");
-  EXPECT_EQ(st->prompts().transcript[0].position, QPoint(10, 80));
+  EXPECT_EQ(prompts().transcript[0].position, QPoint(10, 80));
   EXPECT_FALSE(box(1)->isChecked());
   EXPECT_EQ(bird(1)->GetLongValue(0), 0);
 }
@@ -134,34 +125,34 @@ TEST_F(Activation, TheRefreshRoundsTheThresholdToTheBar) {
 
 TEST_F(Activation, SettingsDialogWhileStoppedAndDevicesWhileRecording) {
   // Closed without a new name: no warning, nothing written.
-  const auto before = st->db().rows("SELECT num, bird_ID FROM settings ORDER BY num");
+  const auto before = db().rows("SELECT num, bird_ID FROM settings ORDER BY num");
   form().widget<QPushButton>("options3")->click();
-  ASSERT_EQ(st->prompts().transcript.size(), 1u);
-  EXPECT_EQ(st->prompts().transcript[0].what, tirra::PromptRecord::What::Dialog);
+  ASSERT_EQ(prompts().transcript.size(), 1u);
+  EXPECT_EQ(prompts().transcript[0].what, tirra::PromptRecord::What::Dialog);
   EXPECT_TRUE(form().widget<QPushButton>("options3")->font().bold());
   EXPECT_FALSE(form().widget<QPushButton>("options1")->font().bold());
-  EXPECT_EQ(st->db().rows("SELECT num, bird_ID FROM settings ORDER BY num"), before);
+  EXPECT_EQ(db().rows("SELECT num, bird_ID FROM settings ORDER BY num"), before);
 
   // A new name reaches the bird row with a warning.
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     d->findChild<QLineEdit*>("birdName")->setText("b412");
     return int(QDialog::Accepted);
   });
   form().widget<QPushButton>("options3")->click();
-  EXPECT_EQ(st->db().scalar("SELECT bird_ID FROM settings WHERE num=5").toString(), "b412");
-  ASSERT_EQ(st->prompts().messages().size(), 1);
-  EXPECT_TRUE(st->prompts().messages()[0].startsWith("Important: You have changed bird name"));
-  EXPECT_EQ(st->prompts().transcript.back().position, QPoint(10, 160));
+  EXPECT_EQ(birdColumn(2, "bird_ID").toString(), "b412");
+  ASSERT_EQ(prompts().messages().size(), 1);
+  EXPECT_TRUE(prompts().messages()[0].startsWith("Important: You have changed bird name"));
+  EXPECT_EQ(prompts().transcript.back().position, QPoint(10, 160));
   EXPECT_EQ(form().birdNames[2], "b412");
 
   // While recording the button only tells which devices the channel uses.
   form().btnStartEngine->setEnabled(false);
   bird(2)->SetStringValue(7, "speaker 3");
   form().widget<QPushButton>("options3")->click();
-  EXPECT_EQ(st->prompts().messages().last(),
+  EXPECT_EQ(prompts().messages().last(),
             "\r To set this chanel you must stop the recording \r\r \r Sound input: " + bird(2)->GetStringValue(6) +
                 "\r\r Sound playbacks: speaker 3");
-  EXPECT_EQ(st->prompts().transcript.back().kind, tirra::MsgKind::Information);
+  EXPECT_EQ(prompts().transcript.back().kind, tirra::MsgKind::Information);
 }
 
 TEST_F(Activation, FolderEditsReachTheControlOnlyOnceTheChannelsAreLoaded) {

@@ -10,36 +10,14 @@
 
 #include "platform/errorguard.h"
 #include "recording/component/ztbird.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
 
 namespace {
 
-using tirra::test::Station;
-
-class ChannelRows : public ::testing::Test {
+class ChannelRows : public tirra::test::StationTest {
  protected:
-  void SetUp() override {
-    st = std::make_unique<Station>();
-    st->start();
-  }
-  TForm1& form() { return st->form(); }
-  TztBird* bird(int c) { return form().birdControls[c]; }
-
-  QVariant channelColumn(int c, const QString& column) {
-    return st->db().scalar(QString("SELECT `%1` FROM channels WHERE chan = %2").arg(column).arg(c + 1));
-  }
-  QVariant birdColumn(int c, const QString& column) {
-    return st->db().scalar(QString("SELECT `%1` FROM settings WHERE num = %2").arg(column).arg(c + 3));
-  }
-  void updateChannelRow(int c, const QString& assignments) {
-    st->db().exec(QString("UPDATE channels SET %1 WHERE chan = %2").arg(assignments).arg(c + 1));
-  }
-  void updateBirdRow(int c, const QString& assignments) {
-    st->db().exec(QString("UPDATE settings SET %1 WHERE num = %2").arg(assignments).arg(c + 3));
-  }
-
   // What the next start-up does with the rows as they now stand in the database: each
   // channel's row loaded into its control, then its panel refreshed.
   void loadAllChannelsAfresh() {
@@ -54,16 +32,49 @@ class ChannelRows : public ::testing::Test {
   ::testing::AssertionResult pressSave() { return press("save_config"); }
   ::testing::AssertionResult pressSaveDefault() { return press("SaveDefault"); }
   ::testing::AssertionResult press(const char* button) {
-    const std::size_t before = st->prompts().transcript.size();
+    const std::size_t before = prompts().transcript.size();
     form().widget<QPushButton>(button)->click();
-    for (std::size_t i = before; i < st->prompts().transcript.size(); ++i)
-      if (st->prompts().transcript[i].kind == tirra::MsgKind::Error)
-        return ::testing::AssertionFailure() << st->prompts().transcript[i].text.toStdString();
+    for (std::size_t i = before; i < prompts().transcript.size(); ++i)
+      if (prompts().transcript[i].kind == tirra::MsgKind::Error)
+        return ::testing::AssertionFailure() << prompts().transcript[i].text.toStdString();
     return ::testing::AssertionSuccess();
   }
-
-  std::unique_ptr<Station> st;
 };
+
+// The real start-up on rows another program left: the first tick loads each channel from
+// its channels row and its bird row, and the panels show them.
+class ChannelRowsAtStart : public tirra::test::StationTest {
+ protected:
+  void beforeStart() override {
+    createTables();
+    updateChannelRow(4, {{"m_lPeakThreshold", 16000},
+                         {"m_fPeakGain", 20.0},
+                         {"m_lBirdState", 5},
+                         {"m_sTempFilePath", "c:\\tirra\\t5"}});
+    updateBirdRow(4, {{"bird_ID", "rd55"}, {"input_folder", "c:\\tirra\\keep5"}});
+  }
+};
+
+TEST_F(ChannelRowsAtStart, TheFirstTickLoadsEachChannelFromItsRows) {
+  EXPECT_TRUE(prompts().transcript.empty()) << messagesShown();
+  EXPECT_EQ(bird(4)->GetLongValue(2), 16000);
+  EXPECT_EQ(form().thresholdBars[4]->value(), 50);
+  EXPECT_FLOAT_EQ(bird(4)->GetFloatValue(0), 20.0f);
+  EXPECT_EQ(form().gainBars[4]->value(), -20);
+  EXPECT_EQ(bird(4)->GetLongValue(0), 5);
+  EXPECT_TRUE(form().activeBoxes[4]->isChecked());
+  EXPECT_EQ(form().activeBoxes[4]->text(), "Simple recorder");
+  EXPECT_EQ(form().tmpSoundEdits[4]->text(), "c:\\tirra\\t5");
+  EXPECT_EQ(form().saveEdits[4]->text(), "c:\\tirra\\keep5");
+  EXPECT_EQ(bird(4)->GetStringValue(5), "rd55");
+  EXPECT_EQ(form().birdNames[4], "rd55");
+  // The neighbours keep their new rows' values.
+  for (int c : {3, 5}) {
+    EXPECT_EQ(bird(c)->GetLongValue(0), 0) << c;
+    EXPECT_FALSE(form().activeBoxes[c]->isChecked()) << c;
+    EXPECT_EQ(bird(c)->GetStringValue(5), QString::number(c + 2)) << c;
+  }
+}
 
 TEST_F(ChannelRows, LoadGivesEachControlItsOwnRow) {
   struct Case {
@@ -85,21 +96,17 @@ TEST_F(ChannelRows, LoadGivesEachControlItsOwnRow) {
       {9, 3.0f, 320, 3, 1, 12, 1, 10.0f, "c:\\t10", "c:\\k10", "or100", "dev-10"},
   };
   for (const Case& k : cases) {
-    updateChannelRow(k.c, QString("m_fPeakGain = %1, m_lPeakThreshold = %2, m_lMonitorDisplay = %3, "
-                                  "m_lPeakHP_Filter = %4, m_lPeakTrigger = %5, m_lIOM_InputChannel = %6, "
-                                  "m_fIOM_InputScaler = %7, m_sTempFilePath = '%8', m_sIOM_InputDeviceID = '%9', "
-                                  "m_lRecordingDisplay = 2")
-                              .arg(k.gain)
-                              .arg(k.threshold)
-                              .arg(k.monitor)
-                              .arg(k.filter)
-                              .arg(k.peakTrigger)
-                              .arg(k.inputChannel)
-                              .arg(k.scaler)
-                              .arg(QString(k.tmpFolder).replace("\\", "\\\\"))
-                              .arg(k.inputDevice));
-    updateBirdRow(k.c, QString("bird_ID = '%1', input_folder = '%2'")
-                           .arg(k.birdName, QString(k.stage1Folder).replace("\\", "\\\\")));
+    updateChannelRow(k.c, {{"m_fPeakGain", k.gain},
+                           {"m_lPeakThreshold", k.threshold},
+                           {"m_lMonitorDisplay", k.monitor},
+                           {"m_lPeakHP_Filter", k.filter},
+                           {"m_lPeakTrigger", k.peakTrigger},
+                           {"m_lIOM_InputChannel", k.inputChannel},
+                           {"m_fIOM_InputScaler", k.scaler},
+                           {"m_sTempFilePath", k.tmpFolder},
+                           {"m_sIOM_InputDeviceID", k.inputDevice},
+                           {"m_lRecordingDisplay", 2}});
+    updateBirdRow(k.c, {{"bird_ID", k.birdName}, {"input_folder", k.stage1Folder}});
   }
   // A display with statistics on every control beforehand.
   form().stat->click();
@@ -132,7 +139,7 @@ TEST_F(ChannelRows, LoadGivesEachControlItsOwnRow) {
 }
 
 TEST_F(ChannelRows, TheLetterIsReadButNeverWritten) {
-  updateChannelRow(2, "id = 'x'");
+  updateChannelRow(2, {{"id", "x"}});
   loadAllChannelsAfresh();
   EXPECT_EQ(bird(2)->GetStringValue(0), "x");
   EXPECT_EQ(bird(3)->GetStringValue(0), "d");
@@ -183,8 +190,8 @@ TEST_F(ChannelRows, ASlaveSavedWithItsGroupOnTheFirstItemLoadsBackAsASlave) {
 }
 
 TEST_F(ChannelRows, TriggerBarsFollowTheFirstChannelsRowOnly) {
-  updateChannelRow(0, "m_lPeakRecordDuration = 3000, m_lPrebufferSamples = 4410");
-  updateChannelRow(5, "m_lPeakRecordDuration = 7000, m_lPrebufferSamples = 22050");
+  updateChannelRow(0, {{"m_lPeakRecordDuration", 3000}, {"m_lPrebufferSamples", 4410}});
+  updateChannelRow(5, {{"m_lPeakRecordDuration", 7000}, {"m_lPrebufferSamples", 22050}});
   loadAllChannelsAfresh();
   EXPECT_EQ(form().minimum_recording_duration->value(), 3);
   EXPECT_EQ(form().pre_thresh_buffer->value(), 100);
@@ -210,7 +217,7 @@ TEST_F(ChannelRows, APreBufferOf300msIsStoredAs13230SamplesAndComesBack) {
 }
 
 TEST_F(ChannelRows, CutoffAndPeaksToKeepMoveTheirBarsAndAllChannels) {
-  updateChannelRow(9, "m_lRecordingCutoffMS = 45500, m_lPeakComparator = 250");
+  updateChannelRow(9, {{"m_lRecordingCutoffMS", 45500}, {"m_lPeakComparator", 250}});
   loadAllChannelsAfresh();
   // The last row decides the station-wide bars.
   EXPECT_EQ(form().MaxDur->value(), 45);
@@ -229,9 +236,14 @@ TEST_F(ChannelRows, CutoffAndPeaksToKeepMoveTheirBarsAndAllChannels) {
 }
 
 TEST_F(ChannelRows, StationWideSwitchesAreLoadedFromEveryRowSoTheLastOneWins) {
-  updateChannelRow(0, "direct_recording_epochs = 99, keep_track_of_keypecks = 1, lights_on = 5");
-  updateChannelRow(9, "direct_recording_epochs = 45, keep_track_of_keypecks = 0, two_soundlists = 1, "
-                      "lights_on = 7, lights_off = 19, stop_training_at_night = 1, let_go_of_key = 0");
+  updateChannelRow(0, {{"direct_recording_epochs", 99}, {"keep_track_of_keypecks", 1}, {"lights_on", 5}});
+  updateChannelRow(9, {{"direct_recording_epochs", 45},
+                       {"keep_track_of_keypecks", 0},
+                       {"two_soundlists", 1},
+                       {"lights_on", 7},
+                       {"lights_off", 19},
+                       {"stop_training_at_night", 1},
+                       {"let_go_of_key", 0}});
   loadAllChannelsAfresh();
   EXPECT_EQ(form().direct_recording_duration->value(), 45);
   EXPECT_EQ(form().direct_recording_duration_val->value(), 45);
@@ -245,9 +257,12 @@ TEST_F(ChannelRows, StationWideSwitchesAreLoadedFromEveryRowSoTheLastOneWins) {
 }
 
 TEST_F(ChannelRows, PerChannelSwitchesLoadIntoTheirOwnControls) {
-  updateChannelRow(2, "self_feedback = 1, randomly_select_sounds2 = 1, auto_Scroll_sounds1 = 1, "
-                      "mute_playbacks = 1, lock_sessions = 1");
-  updateChannelRow(6, "randomly_select_sounds1 = 5, auto_Scroll_sounds2 = 1, lock_playbacks = 1");
+  updateChannelRow(2, {{"self_feedback", 1},
+                       {"randomly_select_sounds2", 1},
+                       {"auto_Scroll_sounds1", 1},
+                       {"mute_playbacks", 1},
+                       {"lock_sessions", 1}});
+  updateChannelRow(6, {{"randomly_select_sounds1", 5}, {"auto_Scroll_sounds2", 1}, {"lock_playbacks", 1}});
   loadAllChannelsAfresh();
   for (int c = 0; c < 10; ++c) {
     EXPECT_EQ(form().biofeedbackBoxes[c]->isChecked(), c == 2) << c;
@@ -340,7 +355,7 @@ TEST_F(ChannelRows, TheGapIsWrittenInWholeSecondsAndNeverReadBack) {
   for (int c = 0; c < 10; ++c)
     EXPECT_EQ(channelColumn(c, "interval_between_playbacks").toInt(), static_cast<int>(gaps[c])) << c;
 
-  updateChannelRow(1, "interval_between_playbacks = 77");
+  updateChannelRow(1, {{"interval_between_playbacks", 77}});
   loadAllChannelsAfresh();
   for (int s = 0; s < 20; ++s) EXPECT_NE(form().gapLabels[s]->value(), 77.0) << s;
   EXPECT_DOUBLE_EQ(form().gapLabels[1]->value(), 0.3);
@@ -357,13 +372,14 @@ TEST_F(ChannelRows, SaveDefaultWritesQuotaAndFeedbackIntoTheBirdRows) {
       {4, true, 33, true}, {5, true, 12, false}, {6, false, 1, false}, {7, true, 40, true},
       {8, false, 8, true}, {9, true, 250, false},
   };
+  // A bird row takes the quota of its channel's first session (2c), never the second's.
   for (const Case& k : cases) {
-    form().enableQuotaBoxes[k.c]->setChecked(k.quotaOn);
-    form().quotaLabels[k.c]->setValue(k.quota);
+    form().sessionRecords[2 * k.c].quotaEnabled = k.quotaOn;
+    form().sessionRecords[2 * k.c].quota = k.quota;
+    form().sessionRecords[2 * k.c + 1].quotaEnabled = !k.quotaOn;
+    form().sessionRecords[2 * k.c + 1].quota = 777;
     form().biofeedbackBoxes[k.c]->setChecked(k.feedback);
   }
-  // Entries past the tenth belong to sessions 10..19, which no bird row takes.
-  form().quotaLabels[12]->setValue(777);
   ASSERT_TRUE(pressSaveDefault());
   for (const Case& k : cases) {
     EXPECT_EQ(birdColumn(k.c, "quota").toInt(), k.quotaOn ? 1 : 0) << k.c;
@@ -371,32 +387,30 @@ TEST_F(ChannelRows, SaveDefaultWritesQuotaAndFeedbackIntoTheBirdRows) {
     EXPECT_EQ(birdColumn(k.c, "bio_feedback").toInt(), k.feedback ? 1 : 0) << k.c;
     EXPECT_EQ(channelColumn(k.c, "self_feedback").toInt(), k.feedback ? 1 : 0) << k.c;
   }
-  EXPECT_EQ(st->db().scalar("SELECT COUNT(*) FROM settings WHERE song_quota = 777").toInt(), 0);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM settings WHERE song_quota = 777").toInt(), 0);
   // "Save Default" says nothing.
-  EXPECT_TRUE(st->prompts().transcript.empty());
+  EXPECT_TRUE(prompts().transcript.empty());
 }
 
 TEST_F(ChannelRows, SaveConfirmsAtTheTopLeft) {
-  form().quotaLabels[4]->setValue(17);
+  form().sessionRecords[8].quota = 17;  // channel 5's first session
   ASSERT_TRUE(pressSave());
-  ASSERT_EQ(st->prompts().messages(), QStringList{"Configuration saved."});
-  EXPECT_EQ(st->prompts().transcript[0].kind, tirra::MsgKind::Information);
-  EXPECT_EQ(st->prompts().transcript[0].position, QPoint(40, 20));
+  ASSERT_EQ(prompts().messages(), QStringList{"Configuration saved."});
+  EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Information);
+  EXPECT_EQ(prompts().transcript[0].position, QPoint(40, 20));
   EXPECT_EQ(birdColumn(4, "song_quota").toInt(), 17);
   EXPECT_TRUE(form().btnStartEngine->isEnabled());
   EXPECT_FALSE(form().btnStopEngine->isEnabled());
 }
 
 TEST_F(ChannelRows, SavingWhileRecordingLeavesStopAvailable) {
-  form().channelModeGroups[0]->clickItem(0);
-  form().tmpSoundEdits[0]->setText("c:\\TIRRA\\tmpSound0");
-  form().saveEdits[0]->setText("c:\\tirra\\in1");
+  prepareChannel(0);
   form().btnStartEngine->click();
-  ASSERT_TRUE(form().engineRunning) << st->prompts().messages().join("|").toStdString();
-  st->prompts().clear();
+  ASSERT_TRUE(form().engineRunning) << messagesShown();
+  prompts().clear();
 
   ASSERT_TRUE(pressSave());
-  EXPECT_EQ(st->prompts().messages(), QStringList{"Configuration saved."});
+  EXPECT_EQ(prompts().messages(), QStringList{"Configuration saved."});
   EXPECT_TRUE(form().btnStopEngine->isEnabled());
   EXPECT_FALSE(form().btnStartEngine->isEnabled());
   EXPECT_EQ(channelColumn(0, "m_lBirdState").toInt(), 1);
@@ -406,12 +420,12 @@ TEST_F(ChannelRows, SavingWhileRecordingLeavesStopAvailable) {
 }
 
 TEST_F(ChannelRows, AFailedSaveShowsTheErrorAndNoConfirmation) {
-  st->db().exec("DROP TABLE channels");
+  db().exec("DROP TABLE channels");
   EXPECT_FALSE(pressSave());
-  const QStringList shown = st->prompts().messages();
+  const QStringList shown = prompts().messages();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_NE(shown[0], "Configuration saved.");
-  EXPECT_EQ(st->prompts().transcript[0].kind, tirra::MsgKind::Error);
+  EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Error);
 }
 
 }  // namespace

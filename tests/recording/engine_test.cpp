@@ -1,4 +1,7 @@
-// "Start" and "Stop" and the bird controls' notifications, as the user drives them.
+// "Start" and "Stop" and the bird controls' notifications, as the user drives them. The
+// notification codes (2 recording started, 5 peaks reached, 6 playback ended) and long 10
+// (suspend) stand here as the numbers the controls send and keep, not by the station's
+// names for them, so that a wrong name is caught.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,12 +14,10 @@
 
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/radiogroup.h"
 
 namespace {
-
-using tirra::test::Station;
 
 const QString kNothing =
     "There is nothing to record: Please configure & activate at least one of the channels first.";
@@ -24,30 +25,17 @@ const QString kFolders =
     "At list one of the folders in the recording destination is invalid. Please go to 'recording' and "
     "change temporary or stage 1 storage location";
 
-class Engine : public ::testing::Test {
+class Engine : public tirra::test::StationTest {
  protected:
-  void SetUp() override {
-    st = std::make_unique<Station>();
-    st->start();
-  }
-  TForm1& form() { return st->form(); }
-  // Activates channel c in trigger mode and gives it folders, as a user does on the
-  // "Mode" and "Recording output" pages.
-  void prepareChannel(int c) {
-    form().channelModeGroups[c]->clickItem(0);
-    form().tmpSoundEdits[c]->setText(QString("c:\\TIRRA\\tmpSound%1").arg(c));
-    form().saveEdits[c]->setText(QString("c:\\tirra\\in%1").arg(c + 1));
-  }
   void clickStart() { form().btnStartEngine->click(); }
-  std::unique_ptr<Station> st;
 };
 
 TEST_F(Engine, NothingActiveRefusesWithoutLookingAtFolders) {
   form().tmpSoundEdits[4]->setText("");  // an inactive channel's folder is not checked
   clickStart();
-  ASSERT_EQ(st->prompts().messages(), QStringList{kNothing});
-  EXPECT_EQ(st->prompts().transcript[0].kind, tirra::MsgKind::Error);
-  EXPECT_EQ(st->prompts().transcript[0].position, QPoint(10, 50));
+  ASSERT_EQ(prompts().messages(), QStringList{kNothing});
+  EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Error);
+  EXPECT_EQ(prompts().transcript[0].position, QPoint(10, 50));
   EXPECT_FALSE(form().engineRunning);
   EXPECT_TRUE(form().btnStartEngine->isEnabled());
   EXPECT_FALSE(form().ztBirdEngine1->isRunning());
@@ -57,10 +45,10 @@ TEST_F(Engine, AnActiveChannelWithAnEmptyFolderRefusesWithTheFoldersMessage) {
   prepareChannel(2);
   form().tmpSoundEdits[2]->setText("");
   clickStart();
-  EXPECT_EQ(st->prompts().messages(), QStringList{kFolders});
+  EXPECT_EQ(prompts().messages(), QStringList{kFolders});
   EXPECT_FALSE(form().engineRunning);
   // Both folders were tried: the stage-1 folder was made all the same.
-  EXPECT_TRUE(QDir(st->home().file("tirra/in3")).exists());
+  EXPECT_TRUE(QDir(home().file("tirra/in3")).exists());
 }
 
 TEST_F(Engine, StartMakesTheFoldersAndRunsStopRestores) {
@@ -68,12 +56,12 @@ TEST_F(Engine, StartMakesTheFoldersAndRunsStopRestores) {
   prepareChannel(6);
   form().lockButtons[3]->setChecked(true);  // a locked channel keeps its Play buttons
   clickStart();
-  EXPECT_TRUE(st->prompts().transcript.empty()) << st->prompts().messages().join("|").toStdString();
+  EXPECT_TRUE(prompts().transcript.empty()) << messagesShown();
   EXPECT_TRUE(form().engineRunning);
   EXPECT_TRUE(form().ztBirdEngine1->isRunning());
   // Folders made without regard to the case of the stored names.
-  EXPECT_TRUE(QDir(st->home().file("TIRRA/tmpSound0")).exists() || QDir(st->home().file("tirra/tmpSound0")).exists());
-  EXPECT_TRUE(QDir(st->home().file("tirra/in7")).exists());
+  EXPECT_TRUE(QDir(home().file("TIRRA/tmpSound0")).exists() || QDir(home().file("tirra/tmpSound0")).exists());
+  EXPECT_TRUE(QDir(home().file("tirra/in7")).exists());
   EXPECT_FALSE(form().btnStartEngine->isEnabled());
   EXPECT_TRUE(form().btnStopEngine->isEnabled());
   EXPECT_FALSE(form().SaveDefault->isEnabled());
@@ -99,38 +87,38 @@ TEST_F(Engine, StartMakesTheFoldersAndRunsStopRestores) {
 }
 
 TEST_F(Engine, ARecordingCountsOnItsOwnChannelOnly) {
-  TztBird* bird = form().birdControls[2];
-  emit bird->OnBirdNotification(bird, 2);
-  emit bird->OnBirdNotification(bird, 2);
+  TztBird* control = bird(2);
+  emit control->OnBirdNotification(control, 2);
+  emit control->OnBirdNotification(control, 2);
   for (int c = 0; c < 10; ++c) {
     EXPECT_EQ(form().recordingsToday[c], c == 2 ? 2 : 0) << c;
     EXPECT_EQ(form().recordedBars[c]->value(), c == 2 ? 2 : 0) << c;
   }
   // The bar stops at its end; the count goes on.
   form().recordingsToday[2] = 5000;
-  emit bird->OnBirdNotification(bird, 2);
+  emit control->OnBirdNotification(control, 2);
   EXPECT_EQ(form().recordingsToday[2], 5001);
   EXPECT_EQ(form().recordedBars[2]->value(), 5000);
 }
 
 TEST_F(Engine, PlaybackEndResumesAndPeakTriggerPlaysOnlyWhenAsked) {
-  TztBird* bird = form().birdControls[4];
-  bird->SetLongValue(10, 1);
-  emit bird->OnBirdNotification(bird, 6);
-  EXPECT_EQ(bird->GetLongValue(10), 0);
+  TztBird* control = bird(4);
+  control->SetLongValue(10, 1);
+  emit control->OnBirdNotification(control, 6);
+  EXPECT_EQ(control->GetLongValue(10), 0);
 
   // Code 5 with the trigger button up: no playback, so nothing resumes the channel.
-  bird->SetLongValue(10, 1);
-  emit bird->OnBirdNotification(bird, 5);
+  control->SetLongValue(10, 1);
+  emit control->OnBirdNotification(control, 5);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(bird->GetLongValue(10), 1);
+  EXPECT_EQ(control->GetLongValue(10), 1);
   // With it down the control plays (here nothing can play, so its end comes at once).
   form().triggerButtons[4]->click();
-  emit bird->OnBirdNotification(bird, 5);
-  for (int i = 0; i < 20 && bird->GetLongValue(10) != 0; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(bird->GetLongValue(10), 0);
+  emit control->OnBirdNotification(control, 5);
+  for (int i = 0; i < 20 && control->GetLongValue(10) != 0; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(control->GetLongValue(10), 0);
   // Other codes and other senders change nothing.
-  emit bird->OnBirdNotification(bird, 3);
+  emit control->OnBirdNotification(control, 3);
   TztBird stranger;
   form().ztBird1BirdNotification(&stranger, 2);
   for (int v : form().recordingsToday) EXPECT_EQ(v, 0);

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,29 +16,28 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
+
 #include "recording/component/ztbird.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/numlab.h"
 
 namespace {
 
-using tirra::test::Station;
-
 // The station's clock reads 2026-03-02 10:00 (Station's default).
 const QDate kToday(2026, 3, 2);
 
-class Animals : public ::testing::Test {
+class Animals : public tirra::test::StationTest {
  protected:
   void SetUp() override {
-    st = std::make_unique<Station>();
-    st->start();
-    st->db().exec(
+    StationTest::SetUp();
+    db().exec(
         "INSERT INTO animals (bird_name, sex, hatched, model, quota, training, proc1_date) VALUES "
         "('o77', 'F', '2025-11-01', 'tutor3', 25, '2025-12-10 09:30:00', '2025-11-21 18:00:00'), "
         "('b12', 'M', '2025-10-05', 'tutor1', 40, '2025-09-01 00:00:00', '0000-00-00 00:00:00'), "
         "('y3', 'M', '2025-12-24', 'tutor3', 0, '2026-01-30 00:00:00', '0000-00-00 00:00:00')");
   }
-  TForm1& form() { return st->form(); }
   Tanimals_form* window() { return form().animals_form; }
   template <class W>
   static W* in(QDialog* d, const char* name) {
@@ -55,8 +55,16 @@ class Animals : public ::testing::Test {
       }
     ADD_FAILURE() << name.toStdString() << " is not in the grid";
   }
-  int registerSize() { return st->db().scalar("SELECT COUNT(*) FROM animals").toInt(); }
-  std::unique_ptr<Station> st;
+  int registerSize() { return db().scalar("SELECT COUNT(*) FROM animals").toInt(); }
+  // Channel c's bird row names the bird, its dates and quota, and its syllable table.
+  void expectBirdRow(int c, const QString& name, QDate hatched, QDate training, int quota) {
+    SCOPED_TRACE("the bird row of channel " + std::to_string(c + 1));
+    EXPECT_EQ(birdColumn(c, "bird_ID").toString(), name);
+    EXPECT_EQ(birdColumn(c, "hatching_date").toDate(), hatched);
+    EXPECT_EQ(birdColumn(c, "start_training").toDate(), training);
+    EXPECT_EQ(birdColumn(c, "song_quota").toInt(), quota);
+    EXPECT_EQ(birdColumn(c, "syllable_table").toString(), "syll_" + name);
+  }
 };
 
 // ---------------------------------------------------------------- the "New Animal" page
@@ -98,7 +106,6 @@ TEST_F(Animals, AClickedBirdFillsTheNewAnimalPage) {
   EXPECT_EQ(w->findChild<NumLab*>("age")->value(), QDate(2025, 11, 1).daysTo(kToday));
   EXPECT_EQ(w->findChild<QDateEdit*>("procedure1_schedule")->date(), QDate(2025, 11, 21));
   EXPECT_EQ(w->findChild<QTimeEdit*>("procedure1_time")->time(), QTime(18, 0));
-  EXPECT_EQ(w->findChild<NumLab*>("procedure1_age")->value(), 20);  // 20.75 days, shown whole
   EXPECT_EQ(w->findChild<QDateEdit*>("trained")->date(), QDate(2025, 12, 10));
   EXPECT_EQ(w->findChild<QTimeEdit*>("train_time")->time(), QTime(9, 30));
   EXPECT_EQ(w->findChild<QLineEdit*>("training")->text(), "39");
@@ -112,6 +119,58 @@ TEST_F(Animals, AClickedBirdFillsTheNewAnimalPage) {
     EXPECT_EQ(w->findChild<QLineEdit*>("training")->text(), "0");
     EXPECT_EQ(w->findChild<QDateEdit*>("trained")->date(), QDate(2025, 10, 5));
     EXPECT_EQ(w->findChild<QComboBox*>("gender")->currentText(), "male");
+  }
+}
+
+// The station's local time, for one test, in a zone that changes its clocks.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), was_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_)
+      qputenv("TZ", was_);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_;
+  QByteArray was_;
+};
+
+TEST_F(Animals, ProcedureAgesKeepTheirFractionAndShowTheNearestDay) {
+  const LocalZone berlin("Europe/Berlin");  // summer time from 2026-03-29
+  // Days from the hatch date (2025-11-01, midnight) to the procedure's date and time.
+  const struct {
+    const char* bird;
+    const char* column;  // proc1_date or proc2_date
+    const char* when;
+    double days;
+    const char* shown;
+  } cases[] = {
+      {"pa", "proc1_date", "2025-11-21 18:00:00", 20.75, "21"},
+      {"pb", "proc1_date", "2025-11-21 06:00:00", 20.25, "20"},
+      {"pc", "proc2_date", "2025-11-03 23:00:00", 2 + 23 / 24.0, "3"},
+      {"pd", "proc2_date", "2026-03-30 13:12:00", 149.55, "150"},  // across months and clock changes
+      {"pe", "proc1_date", "2025-11-01 00:00:00", 0, "0"},
+      {"pf", "proc1_date", "2025-10-31 12:00:00", 0, "0"},  // before hatching: 0
+      {"pg", "proc2_date", "0000-00-00 00:00:00", 0, "0"},  // no date
+  };
+  for (const auto& c : cases)
+    db().exec(QString("INSERT INTO animals (bird_name, hatched, `%1`) VALUES (?, '2025-11-01', ?)").arg(c.column),
+              {c.bird, c.when});
+  Tanimals_form* w = window();
+  w->reloadRegister();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bird);
+    clickBird(w, c.bird);
+    auto* age = w->findChild<NumLab*>(QString(c.column) == "proc1_date" ? "procedure1_age" : "procedure2_age");
+    EXPECT_NEAR(age->value(), c.days, 1e-6);
+    EXPECT_EQ(age->text(), c.shown);
   }
 }
 
@@ -161,10 +220,161 @@ TEST_F(Animals, FilterSearchSortingAndTheirHint) {
   w->hide();
 }
 
+// ---------------------------------------------------------------- the current bird and the navigator
+
+class Register : public Animals {
+ protected:
+  void SetUp() override {
+    Animals::SetUp();
+    w = window();
+    w->reloadRegister();
+    w->show();
+  }
+  void TearDown() override {
+    w->hide();
+    Animals::TearDown();
+  }
+  // The bird the "New Animal" page describes, and the grid's current row.
+  QString onPage() const { return w->findChild<QLineEdit*>("name")->text(); }
+  QString current() const {
+    const QModelIndex i = w->grid()->currentIndex();
+    return i.isValid() ? w->grid()->model()->index(i.row(), 0).data().toString() : QString("<none>");
+  }
+  QStringList shown() const {
+    QStringList names;
+    for (int r = 0; r < w->grid()->model()->rowCount(); ++r) names << w->grid()->model()->index(r, 0).data().toString();
+    return names;
+  }
+  void press(const char* button) { w->findChild<QToolButton*>(button)->click(); }
+  void key(Qt::Key k) {
+    QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w->grid(), &down);
+  }
+  Tanimals_form* w = nullptr;
+};
+
+TEST_F(Register, TheNewAnimalPageFollowsTheCurrentBirdHoweverItMoves) {
+  // Opened, the register's first bird is current and described.
+  EXPECT_EQ(current(), "b12");
+  EXPECT_EQ(onPage(), "b12");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor1");
+
+  const struct {
+    std::function<void()> move;
+    const char* bird;
+  } steps[] = {
+      {[this] { press("nav_last"); }, "y3"},
+      {[this] { key(Qt::Key_Up); }, "o77"},
+      {[this] { press("nav_first"); }, "b12"},
+      {[this] { key(Qt::Key_Down); }, "o77"},
+      // Sorted by hatch date, latest first: the current bird stays, the ends change.
+      {[this] { w->grid()->sortByColumn(2, Qt::DescendingOrder); }, "o77"},
+      {[this] { press("nav_first"); }, "y3"},
+      {[this] { press("nav_last"); }, "b12"},
+      {[this] { w->findChild<QLineEdit*>("search_bar")->setText("2025-11"); }, "o77"},
+      // A filter that hides the current bird makes the first bird shown current.
+      {[this] {
+         press("nav_first");
+         w->findChild<QLineEdit*>("filter_bar")->setText("tutor1");
+         w->findChild<QPushButton*>("filter")->click();
+       },
+       "b12"},
+      {[this] { w->findChild<QPushButton*>("clear_filters")->click(); }, "b12"},
+  };
+  int n = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << n++);
+    step.move();
+    EXPECT_EQ(current(), step.bird);
+    EXPECT_EQ(onPage(), step.bird);
+    EXPECT_EQ(w->findChild<QLineEdit*>("name_view")->text(), step.bird);
+  }
+  // What the page shows is the bird's record, not only its name.
+  press("nav_last");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor3");
+  EXPECT_EQ(w->findChild<QDateEdit*>("hatched")->date(), QDate(2025, 12, 24));
+  EXPECT_EQ(w->findChild<QComboBox*>("gender")->currentText(), "male");
+}
+
+TEST_F(Register, DeleteAsksNamingTheBirdAndNoKeepsIt) {
+  db().exec("INSERT INTO animals (bird_name, model) VALUES ('r5''b', 'tutor7')");
+  press("nav_refresh");
+  ASSERT_EQ(shown(), QStringList({"b12", "o77", "r5'b", "y3"}));
+  const struct {
+    const char* bird;
+    tirra::MsgAnswer answer;
+    QStringList left;
+    const char* nowCurrent;
+  } cases[] = {
+      {"o77", tirra::MsgAnswer::No, {"b12", "o77", "r5'b", "y3"}, "o77"},
+      {"o77", tirra::MsgAnswer::Yes, {"b12", "r5'b", "y3"}, "r5'b"},  // the next bird takes its place
+      {"r5'b", tirra::MsgAnswer::Yes, {"b12", "y3"}, "y3"},          // a quote in the name is no harm
+      {"y3", tirra::MsgAnswer::Yes, {"b12"}, "b12"},                  // the last row: the one before
+      {"b12", tirra::MsgAnswer::Yes, {}, ""},                         // none left: no bird to take
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bird);
+    clickBird(w, c.bird);
+    prompts().clear();
+    prompts().answers.push_back(c.answer);
+    press("nav_delete");
+    ASSERT_EQ(prompts().transcript.size(), 1u);
+    EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Confirmation);
+    EXPECT_EQ(prompts().transcript[0].text,
+              QString("Delete the bird \"%1\" from the animals register?\rIts row is removed from the lab's "
+                      "animals table, for every program that reads it. The channels' bird rows are not changed.")
+                  .arg(c.bird));
+    QStringList stored;
+    for (const QVariantList& row : db().rows("SELECT bird_name FROM animals ORDER BY bird_name"))
+      stored << row[0].toString();
+    EXPECT_EQ(stored, c.left);
+    EXPECT_EQ(shown(), c.left);
+    EXPECT_EQ(w->findChild<QLabel*>("record_count")->text(), QString("%1 birds").arg(c.left.size()));
+    EXPECT_EQ(current(), QString(c.nowCurrent).isEmpty() ? "<none>" : c.nowCurrent);
+    EXPECT_EQ(onPage(), c.nowCurrent);
+    EXPECT_EQ(w->findChild<QLineEdit*>("name_view")->text(), c.nowCurrent);
+  }
+  // A bird on a channel keeps its bird row.
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM settings").toInt(), 13);
+}
+
+TEST_F(Register, DeleteWithNoBirdShownSaysSoAndDeletesNothing) {
+  w->findChild<QLineEdit*>("filter_bar")->setText("nobody");
+  w->findChild<QPushButton*>("filter")->click();
+  ASSERT_EQ(current(), "<none>");
+  press("nav_delete");
+  ASSERT_EQ(prompts().messages(), QStringList{"Click the bird to delete first."});
+  EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Information);
+  EXPECT_EQ(registerSize(), 3);
+}
+
+TEST_F(Register, CancelEditShowsTheBirdAsStoredAndRefreshReadsOtherModulesChanges) {
+  clickBird(w, "o77");
+  w->pages()->setCurrentIndex(1);
+  w->findChild<QLineEdit*>("song")->setText("typed over");
+  w->findChild<QLineEdit*>("song_quota")->setText("99");
+  w->findChild<QComboBox*>("gender")->setCurrentIndex(0);
+  w->pages()->setCurrentIndex(0);
+  press("nav_cancel");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor3");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song_quota")->text(), "25");
+  EXPECT_EQ(w->findChild<QComboBox*>("gender")->currentText(), "female");
+  EXPECT_EQ(registerSize(), 3);
+
+  // Another program adds a bird and changes o77: "Refresh" shows both, o77 still current.
+  db().exec("INSERT INTO animals (bird_name) VALUES ('a1')");
+  db().exec("UPDATE animals SET model='tutor8' WHERE bird_name='o77'");
+  press("nav_refresh");
+  EXPECT_EQ(shown(), QStringList({"a1", "b12", "o77", "y3"}));
+  EXPECT_EQ(w->findChild<QLabel*>("record_count")->text(), "4 birds");
+  EXPECT_EQ(current(), "o77");
+  EXPECT_EQ(w->findChild<QLineEdit*>("song")->text(), "tutor8");
+}
+
 // ---------------------------------------------------------------- "Change"
 
 TEST_F(Animals, ChangePutsARegisteredBirdOnTheChannel) {
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     auto* w = static_cast<Tanimals_form*>(d);
     EXPECT_EQ(w->pages()->currentWidget()->objectName(), "select_page");
     clickBird(w, "o77");
@@ -172,34 +382,27 @@ TEST_F(Animals, ChangePutsARegisteredBirdOnTheChannel) {
     return d->result();
   });
   form().widget<QToolButton>("chang_bird4")->click();
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
+  EXPECT_TRUE(prompts().messages().isEmpty());
   EXPECT_EQ(form().widget<QLabel>("ID4")->text(), "o77");
-  EXPECT_EQ(form().birdControls[3]->GetStringValue(5), "o77");
+  EXPECT_EQ(bird(3)->GetStringValue(5), "o77");
   EXPECT_EQ(form().birdNames[3], "o77");
   EXPECT_EQ(form().hatchPickers[3]->date(), QDate(2025, 11, 1));
   EXPECT_EQ(form().startPickers[3]->date(), QDate(2025, 12, 10));
   EXPECT_EQ(form().widget<QLabel>("Age4")->text(), QString::number(QDate(2025, 11, 1).daysTo(kToday)));
-  const auto row = st->db().rows(
-      "SELECT bird_ID, hatching_date, start_training, song_quota, syllable_table FROM settings WHERE num=6");
-  ASSERT_EQ(row.size(), 1);
-  EXPECT_EQ(row[0][0].toString(), "o77");
-  EXPECT_EQ(row[0][1].toDate(), QDate(2025, 11, 1));
-  EXPECT_EQ(row[0][2].toDate(), QDate(2025, 12, 10));
-  EXPECT_EQ(row[0][3].toInt(), 25);
-  EXPECT_EQ(row[0][4].toString(), "syll_o77");
+  expectBirdRow(3, "o77", QDate(2025, 11, 1), QDate(2025, 12, 10), 25);
   EXPECT_EQ(registerSize(), 3);  // nothing added
   EXPECT_FALSE(window()->newAnimal);
 }
 
 TEST_F(Animals, TheGridIsReadAgainEachTimeTheWindowOpens) {
   form().widget<QToolButton>("chang_bird1")->click();  // unscripted: cancelled
-  st->db().exec("INSERT INTO animals (bird_name, quota) VALUES ('g40', 7)");  // another module
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  db().exec("INSERT INTO animals (bird_name, quota) VALUES ('g40', 7)");  // another module
+  prompts().dialogScripts.push_back([](QDialog* d) {
     clickBird(static_cast<Tanimals_form*>(d), "g40");
     return int(QDialog::Accepted);
   });
   form().widget<QToolButton>("chang_bird1")->click();
-  EXPECT_EQ(st->db().scalar("SELECT song_quota FROM settings WHERE num=3").toInt(), 7);
+  EXPECT_EQ(birdColumn(0, "song_quota").toInt(), 7);
   EXPECT_EQ(form().widget<QLabel>("ID1")->text(), "g40");
 }
 
@@ -230,11 +433,11 @@ std::function<int(QDialog*)> describe(const QString& name, const QString& weight
 }
 
 TEST_F(Animals, NewAddsTheBirdToTheRegisterOnce) {
-  st->prompts().dialogScripts.push_back(describe("r5'b"));
+  prompts().dialogScripts.push_back(describe("r5'b"));
   form().widget<QToolButton>("set1")->click();
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
+  EXPECT_TRUE(prompts().messages().isEmpty());
   EXPECT_TRUE(window()->newAnimal);
-  const auto row = st->db().rows(
+  const auto row = db().rows(
       "SELECT bird_name, sex, hatched, weight, location, procedure1, CAST(proc1_date AS CHAR), procedure3, "
       "CAST(proc3_date AS CHAR), CAST(training AS CHAR), model, quota, audio, details FROM animals "
       "WHERE bird_name NOT IN ('o77', 'b12', 'y3')");
@@ -253,32 +456,25 @@ TEST_F(Animals, NewAddsTheBirdToTheRegisterOnce) {
   EXPECT_EQ(row[0][11].toInt(), 30);
   EXPECT_EQ(row[0][12].toString(), "mic 2");
   EXPECT_EQ(row[0][13].toString(), "bird's first week");
-  const auto bird = st->db().rows(
-      "SELECT bird_ID, hatching_date, start_training, song_quota, syllable_table FROM settings WHERE num=3");
-  ASSERT_EQ(bird.size(), 1);
-  EXPECT_EQ(bird[0][0].toString(), "r5'b");
-  EXPECT_EQ(bird[0][1].toDate(), QDate(2026, 1, 20));
-  EXPECT_EQ(bird[0][2].toDate(), QDate(2026, 2, 14));
-  EXPECT_EQ(bird[0][3].toInt(), 30);
-  EXPECT_EQ(bird[0][4].toString(), "syll_r5'b");
+  expectBirdRow(0, "r5'b", QDate(2026, 1, 20), QDate(2026, 2, 14), 30);
   EXPECT_EQ(form().widget<QLabel>("Age1")->text(), QString::number(QDate(2026, 1, 20).daysTo(kToday)));
 
   // The same name again: nothing added, nothing said; the channel still takes it.
-  st->prompts().dialogScripts.push_back(describe("r5'b", "12"));
+  prompts().dialogScripts.push_back(describe("r5'b", "12"));
   form().widget<QToolButton>("set2")->click();
   EXPECT_EQ(registerSize(), 4);
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
-  EXPECT_EQ(st->db().scalar("SELECT bird_ID FROM settings WHERE num=4").toString(), "r5'b");
-  EXPECT_FLOAT_EQ(st->db().scalar("SELECT weight FROM animals WHERE bird_name='r5''b'").toFloat(), 11.5f);
+  EXPECT_TRUE(prompts().messages().isEmpty());
+  EXPECT_EQ(birdColumn(1, "bird_ID").toString(), "r5'b");
+  EXPECT_FLOAT_EQ(db().scalar("SELECT weight FROM animals WHERE bird_name='r5''b'").toFloat(), 11.5f);
 
   // After a "New", a "Change" checks the register too and finds the chosen bird there.
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     clickBird(static_cast<Tanimals_form*>(d), "y3");
     return int(QDialog::Accepted);
   });
   form().widget<QToolButton>("chang_bird3")->click();
   EXPECT_EQ(registerSize(), 4);
-  EXPECT_EQ(st->db().scalar("SELECT bird_ID FROM settings WHERE num=5").toString(), "y3");
+  EXPECT_EQ(birdColumn(2, "bird_ID").toString(), "y3");
 }
 
 TEST_F(Animals, ANumberThatIsNotOneIsReportedAndAddsNoRow) {
@@ -290,38 +486,38 @@ TEST_F(Animals, ANumberThatIsNotOneIsReportedAndAddsNoRow) {
   } cases[] = {{"heavy", "4", "30", "heavy"}, {"11", "cage 2", "30", "cage 2"}, {"11", "4", "many", "many"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    st->prompts().clear();
-    st->prompts().dialogScripts.push_back(describe("w9", c.weight, c.location, c.quota));
+    prompts().clear();
+    prompts().dialogScripts.push_back(describe("w9", c.weight, c.location, c.quota));
     form().widget<QToolButton>("set3")->click();
     EXPECT_EQ(registerSize(), 3);
-    ASSERT_EQ(st->prompts().messages().size(), 1);
-    EXPECT_TRUE(st->prompts().messages()[0].contains(c.shown)) << st->prompts().messages()[0].toStdString();
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_TRUE(prompts().messages()[0].contains(c.shown)) << prompts().messages()[0].toStdString();
   }
   // Empty number fields stand for 0, and the next bird is added normally.
-  st->prompts().clear();
-  st->prompts().dialogScripts.push_back(describe("w9", "", "", ""));
+  prompts().clear();
+  prompts().dialogScripts.push_back(describe("w9", "", "", ""));
   form().widget<QToolButton>("set3")->click();
-  EXPECT_TRUE(st->prompts().messages().isEmpty());
-  EXPECT_EQ(st->db().scalar("SELECT quota FROM animals WHERE bird_name='w9'").toInt(), 0);
+  EXPECT_TRUE(prompts().messages().isEmpty());
+  EXPECT_EQ(db().scalar("SELECT quota FROM animals WHERE bird_name='w9'").toInt(), 0);
   EXPECT_EQ(registerSize(), 4);
 }
 
 TEST_F(Animals, CancelOrAnEmptyNameChangesNothing) {
-  const auto before = st->db().rows("SELECT * FROM settings ORDER BY num");
+  const auto before = db().rows("SELECT * FROM settings ORDER BY num");
   const QString shownBefore = form().widget<QLabel>("ID5")->text();
   form().widget<QToolButton>("set5")->click();  // unscripted: the window is cancelled
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     in<QLineEdit>(d, "name")->setText("pp1");
     in<QPushButton>(d, "CancelBtn")->click();
     return d->result();
   });
   form().widget<QToolButton>("set5")->click();
-  st->prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     in<QLineEdit>(d, "name")->setText("");
     return int(QDialog::Accepted);
   });
   form().widget<QToolButton>("set5")->click();
-  EXPECT_EQ(st->db().rows("SELECT * FROM settings ORDER BY num"), before);
+  EXPECT_EQ(db().rows("SELECT * FROM settings ORDER BY num"), before);
   EXPECT_EQ(form().widget<QLabel>("ID5")->text(), shownBefore);
   EXPECT_EQ(form().birdNames[4], shownBefore);
   EXPECT_EQ(registerSize(), 3);

@@ -1,5 +1,7 @@
 // The "Log && options" page: another database, the station's defaults, the key-peck log.
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -12,13 +14,16 @@
 #include <gtest/gtest.h>
 
 #include "recording/component/ztbird.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/numlab.h"
 
 namespace {
 
 using tirra::test::FreshDatabase;
-using tirra::test::Station;
+
+using DatabaseSwitch = tirra::test::StationTest;
+using Defaults = tirra::test::StationTest;
+using KeyPeckLog = tirra::test::StationTest;
 
 // A dialog script choosing the named entry of the list dialog, then closing with `result`.
 tirra::ScriptedPrompts::DialogScript choose(const QString& name, int result) {
@@ -30,44 +35,186 @@ tirra::ScriptedPrompts::DialogScript choose(const QString& name, int result) {
   };
 }
 
-TEST(DatabaseSwitch, OkSwitchesTheConnectionAndTheCaption) {
-  Station st;
-  st.start();
+TEST_F(DatabaseSwitch, OkSwitchesTheConnectionAndTheCaption) {
   FreshDatabase other;
   other.exec("CREATE TABLE marker (x INT)");
   QStringList listed;
-  st.prompts().dialogScripts.push_back([&](QDialog* d) {
+  prompts().dialogScripts.push_back([&](QDialog* d) {
     auto* list = d->findChild<QListWidget*>("ListBox1");
     for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
     return choose(other.name(), QDialog::Accepted)(d);
   });
-  st.form().widget<QPushButton>("change_database")->click();
-  EXPECT_TRUE(listed.contains(st.db().name()));
+  form().widget<QPushButton>("change_database")->click();
+  EXPECT_TRUE(listed.contains(db().name()));
   EXPECT_TRUE(listed.contains(other.name()));
-  EXPECT_EQ(st.form().widget<QLabel>("database")->text(), other.name());
-  EXPECT_TRUE(st.form().tableExists("marker"));  // later statements address the chosen database
-  EXPECT_FALSE(st.form().tableExists("settings"));
+  EXPECT_EQ(form().widget<QLabel>("database")->text(), other.name());
+  EXPECT_TRUE(form().tableExists("marker"));  // later statements address the chosen database
+  EXPECT_FALSE(form().tableExists("settings"));
 }
 
-TEST(DatabaseSwitch, CancelShowsTheChoiceButKeepsTheConnection) {
-  Station st;
-  st.start();
+// Every database name the dialog offers, as a script that then cancels.
+tirra::ScriptedPrompts::DialogScript readList(QStringList& listed) {
+  return [&listed](QDialog* d) {
+    auto* list = d->findChild<QListWidget*>("ListBox1");
+    for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+    return int(QDialog::Rejected);
+  };
+}
+
+TEST_F(DatabaseSwitch, TheListLeavesOutTheServersOwnSchemas) {
   FreshDatabase other;
-  st.prompts().dialogScripts.push_back(choose(other.name(), QDialog::Rejected));
-  st.form().widget<QPushButton>("change_database")->click();
-  EXPECT_EQ(st.form().widget<QLabel>("database")->text(), other.name());
-  EXPECT_TRUE(st.form().tableExists("settings"));
-  // Cancelled with nothing chosen: nothing changes and nothing complains.
-  st.prompts().dialogScripts.push_back([](QDialog*) { return int(QDialog::Rejected); });
-  st.form().widget<QPushButton>("change_database")->click();
-  EXPECT_EQ(st.form().widget<QLabel>("database")->text(), other.name());
-  EXPECT_TRUE(st.prompts().messages().isEmpty());
+  QStringList onServer;
+  for (const QVariantList& row : db().rows("SHOW DATABASES")) onServer << row[0].toString();
+  const QStringList own{"information_schema", "mysql", "performance_schema", "sys"};
+  for (const QString& s : own) ASSERT_TRUE(onServer.contains(s)) << s.toStdString();  // the server has them
+
+  QStringList listed;
+  prompts().dialogScripts.push_back(readList(listed));
+  form().widget<QPushButton>("change_database")->click();
+  QStringList expected = onServer;
+  for (const QString& s : own) expected.removeAll(s);
+  EXPECT_EQ(listed, expected);  // the lab's databases, in the server's order
+  EXPECT_TRUE(listed.contains(db().name()));
+  EXPECT_TRUE(listed.contains(other.name()));
 }
 
-TEST(Defaults, RestoreResetsSessionsChannelsAndFoldersAndWritesNothing) {
-  Station st;
-  st.start();
-  TForm1& f = st.form();
+TEST_F(DatabaseSwitch, CancelShowsTheChoiceButKeepsTheConnection) {
+  FreshDatabase other;
+  prompts().dialogScripts.push_back(choose(other.name(), QDialog::Rejected));
+  form().widget<QPushButton>("change_database")->click();
+  EXPECT_EQ(form().widget<QLabel>("database")->text(), other.name());
+  EXPECT_TRUE(form().tableExists("settings"));
+  // Cancelled with nothing chosen: nothing changes and nothing complains.
+  prompts().dialogScripts.push_back([](QDialog*) { return int(QDialog::Rejected); });
+  form().widget<QPushButton>("change_database")->click();
+  EXPECT_EQ(form().widget<QLabel>("database")->text(), other.name());
+  EXPECT_TRUE(prompts().messages().isEmpty());
+}
+
+const QString kRestoreQuestion =
+    "Restore the default settings of all ten channels?\r"
+    "Bird names become the channel numbers 1 to 10, the temporary folder becomes c:\\TIRRA\\tmpSound and the "
+    "stage-1 folders c:\\TIRRA\\in1 to c:\\TIRRA\\in10. Every training session is switched off and set to "
+    "\"Key 1 | 2 activated\", the channel's first sound list, a gap of 2 s, odds of 0.1 per second and a "
+    "quota of 10, quota on. Key processing stops until the next \"Start\" and today's recording counts "
+    "return to 0.\r"
+    "These replace the current settings now and are stored in the database, over the ones kept there, "
+    "when the configuration is next saved or the station closes.";
+
+// The stored rows "Restore Default Setting" can reach through a save, one text a row.
+QStringList storedRows(const FreshDatabase& db) {
+  QStringList rows;
+  for (const char* t : {"settings", "channels", "sessions"})
+    for (const QVariantList& row : db.rows(QString("SELECT * FROM %1 ORDER BY 1").arg(t))) {
+      QStringList values;
+      for (const QVariant& v : row) values << v.toString();
+      rows << QString(t) + ": " + values.join(" | ");
+    }
+  return rows;
+}
+
+// What the station shows and holds: every named control's state, the recording
+// controls' values and the training state.
+QStringList stateOf(TForm1& f) {
+  QStringList out;
+  for (QWidget* w : f.findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty()) continue;
+    QString line = w->objectName() + (w->isHidden() ? " hidden" : " shown");
+    for (const char* p : {"checked", "currentIndex", "value", "text", "date", "plainText"})
+      if (const QVariant v = w->property(p); v.isValid()) line += QString(" %1=%2").arg(p, v.toString());
+    out << line;
+  }
+  for (int c = 0; c < 10; ++c) {
+    TztBird* b = f.birdControls[c];
+    for (int n = 0; n < 32; ++n) out << QString("bird%1 long%2=%3").arg(c).arg(n).arg(b->GetLongValue(n));
+    for (int n = 0; n < 16; ++n) out << QString("bird%1 string%2=%3").arg(c).arg(n).arg(b->GetStringValue(n));
+    for (int n = 0; n < 4; ++n) out << QString("bird%1 float%2=%3").arg(c).arg(n).arg(b->GetFloatValue(n));
+    out << QString("recordingsToday%1=%2").arg(c).arg(f.recordingsToday[c]);
+  }
+  for (int s = 0; s < 20; ++s) {
+    const SessionRecord& r = f.sessionRecords[s];
+    out << QString("session%1 %2 %3 %4 %5 %6 %7 %8 %9")
+               .arg(s)
+               .arg(r.gapTimer)
+               .arg(r.quota)
+               .arg(r.quotaEnabled)
+               .arg(r.playbackList)
+               .arg(r.control)
+               .arg(r.gap)
+               .arg(r.odds)
+               .arg(r.enabled);
+  }
+  out << QString("engineRunning=%1 daqDevice=%2").arg(f.engineRunning).arg(f.daqDevice);
+  return out;
+}
+
+void closeStation(TForm1& f) {
+  QCloseEvent ev;
+  QCoreApplication::sendEvent(&f, &ev);
+  ASSERT_TRUE(ev.isAccepted());
+}
+
+// A station started on a lab's rows: its own bird names and folders on every channel.
+class LabStation : public tirra::test::StationTest {
+ protected:
+  void beforeStart() override {
+    createTables();
+    for (int c = 0; c < 10; ++c) {
+      updateBirdRow(c, {{"bird_ID", QString("lab%1").arg(c)}, {"input_folder", QString("c:\\lab\\in%1").arg(c)}});
+      updateChannelRow(c, {{"m_sTempFilePath", "c:\\lab\\tmp"}});
+    }
+  }
+};
+
+TEST_F(LabStation, RestoreAsksFirstAndNoChangesNothingNowOrAtClosing) {
+  TForm1& f = form();
+  ASSERT_EQ(bird(2)->GetStringValue(5), "lab2");
+  ASSERT_EQ(bird(2)->GetStringValue(3), "c:\\lab\\in2");
+  f.engineRunning = true;
+  // Saved first, so that the rows hold what this station stores (a save may round a
+  // stored value to what its control can show).
+  f.widget<QPushButton>("save_config")->click();
+  const QStringList shown = stateOf(f);
+  const QStringList stored = storedRows(db());
+
+  prompts().clear();
+  prompts().answers.push_back(tirra::MsgAnswer::No);
+  f.widget<QPushButton>("defaults")->click();
+  ASSERT_EQ(prompts().transcript.size(), 1u);
+  EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Confirmation);
+  EXPECT_EQ(prompts().transcript[0].text, kRestoreQuestion);
+  const QStringList after = stateOf(f);
+  ASSERT_EQ(after.size(), shown.size());
+  for (int i = 0; i < shown.size(); ++i) EXPECT_EQ(after[i], shown[i]);
+
+  closeStation(f);
+  const QStringList storedAfter = storedRows(db());
+  ASSERT_EQ(storedAfter.size(), stored.size());
+  for (int i = 0; i < stored.size(); ++i) EXPECT_EQ(storedAfter[i], stored[i]);
+  EXPECT_EQ(birdColumn(2, "bird_ID").toString(), "lab2");
+  EXPECT_EQ(birdColumn(2, "input_folder").toString(), "c:\\lab\\in2");
+  EXPECT_EQ(channelColumn(2, "m_sTempFilePath").toString(), "c:\\lab\\tmp");
+}
+
+TEST_F(LabStation, YesRestoresAndTheCloseStoresTheDefaultsOverTheLabsRows) {
+  TForm1& f = form();
+  prompts().clear();
+  prompts().answers.push_back(tirra::MsgAnswer::Yes);
+  f.widget<QPushButton>("defaults")->click();
+  EXPECT_EQ(prompts().messages(), QStringList{kRestoreQuestion});
+  EXPECT_EQ(bird(2)->GetStringValue(5), "3");
+  // Nothing is written until the close, which stores what the question announced.
+  EXPECT_EQ(birdColumn(2, "bird_ID").toString(), "lab2");
+  closeStation(f);
+  for (int c = 0; c < 10; ++c) {
+    EXPECT_EQ(birdColumn(c, "bird_ID").toString(), QString::number(c + 1));
+    EXPECT_EQ(birdColumn(c, "input_folder").toString(), QString("c:\\TIRRA\\in%1").arg(c + 1));
+    EXPECT_EQ(channelColumn(c, "m_sTempFilePath").toString(), "c:\\TIRRA\\tmpSound");
+  }
+}
+
+TEST_F(Defaults, RestoreResetsSessionsChannelsAndFoldersAndWritesNothing) {
+  TForm1& f = form();
   f.engineRunning = true;
   f.recordingsToday.fill(4);
   for (auto& s : f.sessionRecords) {
@@ -79,8 +226,10 @@ TEST(Defaults, RestoreResetsSessionsChannelsAndFoldersAndWritesNothing) {
   f.sessionBoxes[4]->setChecked(true);
   f.sessionPanels[4]->setVisible(true);
   f.MaxDur->setValue(45);
-  const auto tablesBefore = st.db().rows("SELECT * FROM channels ORDER BY chan");
+  const auto tablesBefore = db().rows("SELECT * FROM channels ORDER BY chan");
+  prompts().answers.push_back(tirra::MsgAnswer::Yes);
   f.widget<QPushButton>("defaults")->click();
+  EXPECT_EQ(prompts().messages(), QStringList{kRestoreQuestion});
   EXPECT_FALSE(f.engineRunning);
   EXPECT_EQ(f.daqDevice, 1);
   for (int s = 0; s < 20; ++s) {
@@ -99,26 +248,24 @@ TEST(Defaults, RestoreResetsSessionsChannelsAndFoldersAndWritesNothing) {
     EXPECT_TRUE(f.enableQuotaBoxes[s]->isChecked());
   }
   for (int c = 0; c < 10; ++c) {
-    TztBird* b = f.birdControls[c];
+    TztBird* b = bird(c);
     EXPECT_EQ(f.recordingsToday[c], 0);
     EXPECT_EQ(b->GetStringValue(5), QString::number(c + 1));
     EXPECT_EQ(b->GetLongValue(6), 45000);
     EXPECT_EQ(b->GetLongValue(5), 3);
     EXPECT_EQ(b->GetStringValue(1), "c:\\TIRRA\\tmpSound");
     EXPECT_EQ(b->GetStringValue(3), QString("c:\\TIRRA\\in%1").arg(c + 1));
-    EXPECT_TRUE(QDir(st.home().file(QString("TIRRA/in%1").arg(c + 1))).exists() ||
-                QDir(st.home().file(QString("tirra/in%1").arg(c + 1))).exists());
+    EXPECT_TRUE(QDir(home().file(QString("TIRRA/in%1").arg(c + 1))).exists() ||
+                QDir(home().file(QString("tirra/in%1").arg(c + 1))).exists());
   }
-  EXPECT_TRUE(QDir(st.home().file("TIRRA/tmpSound")).exists() || QDir(st.home().file("tirra/tmpSound")).exists());
-  EXPECT_EQ(st.db().rows("SELECT * FROM channels ORDER BY chan"), tablesBefore);
+  EXPECT_TRUE(QDir(home().file("TIRRA/tmpSound")).exists() || QDir(home().file("tirra/tmpSound")).exists());
+  EXPECT_EQ(db().rows("SELECT * FROM channels ORDER BY chan"), tablesBefore);
 }
 
-TEST(KeyPeckLog, ViewTogglesTheGridWithFreshRowsWithinTheLimit) {
-  Station st;
-  st.start();
-  TForm1& f = st.form();
+TEST_F(KeyPeckLog, ViewTogglesTheGridWithFreshRowsWithinTheLimit) {
+  TForm1& f = form();
   for (int i = 0; i < 7; ++i)
-    st.db().exec(QString("INSERT INTO key_pecks VALUES ('b%1', 1, 'keypeck event', '2026-03-02', '10:00:0%1')").arg(i));
+    db().exec(QString("INSERT INTO key_pecks VALUES ('b%1', 1, 'keypeck event', '2026-03-02', '10:00:0%1')").arg(i));
   auto* grid = f.widget<QTableView>("playbackDisplay");
   ASSERT_FALSE(grid->isHidden());
   f.widget<QSlider>("keypeck_Tb")->setValue(5);
@@ -126,7 +273,7 @@ TEST(KeyPeckLog, ViewTogglesTheGridWithFreshRowsWithinTheLimit) {
   f.widget<QPushButton>("BitBtn6")->click();
   EXPECT_TRUE(grid->isHidden());
   EXPECT_EQ(grid->model()->rowCount(), 5);
-  st.db().exec("INSERT INTO key_pecks VALUES ('late', 0, 'a1.wav', '2026-03-02', '11:00:00')");
+  db().exec("INSERT INTO key_pecks VALUES ('late', 0, 'a1.wav', '2026-03-02', '11:00:00')");
   f.widget<QSlider>("keypeck_Tb")->setValue(500);
   f.widget<QPushButton>("BitBtn6")->click();
   EXPECT_FALSE(grid->isHidden());
@@ -134,26 +281,22 @@ TEST(KeyPeckLog, ViewTogglesTheGridWithFreshRowsWithinTheLimit) {
   EXPECT_EQ(grid->model()->data(grid->model()->index(7, 2)).toString(), "a1.wav");
 }
 
-TEST(KeyPeckLog, EmptyingAsksFirst) {
-  Station st;
-  st.start();
-  st.db().exec("INSERT INTO key_pecks VALUES ('b1', 0, 'a1.wav', '2026-03-02', '10:00:00')");
-  st.prompts().answers.push_back(tirra::MsgAnswer::No);
-  st.form().widget<QPushButton>("empty_table")->click();
-  ASSERT_EQ(st.prompts().messages(), QStringList{"Are you sure? All records will be deleted"});
-  EXPECT_EQ(st.prompts().transcript[0].kind, tirra::MsgKind::Confirmation);
-  EXPECT_EQ(st.db().scalar("SELECT COUNT(*) FROM key_pecks").toInt(), 1);
-  st.prompts().answers.push_back(tirra::MsgAnswer::Yes);
-  st.form().widget<QPushButton>("empty_table")->click();
-  EXPECT_EQ(st.db().scalar("SELECT COUNT(*) FROM key_pecks").toInt(), 0);
-  EXPECT_TRUE(st.form().keypeckTable.isOpen());
+TEST_F(KeyPeckLog, EmptyingAsksFirst) {
+  db().exec("INSERT INTO key_pecks VALUES ('b1', 0, 'a1.wav', '2026-03-02', '10:00:00')");
+  prompts().answers.push_back(tirra::MsgAnswer::No);
+  form().widget<QPushButton>("empty_table")->click();
+  ASSERT_EQ(prompts().messages(), QStringList{"Are you sure? All records will be deleted"});
+  EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Confirmation);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM key_pecks").toInt(), 1);
+  prompts().answers.push_back(tirra::MsgAnswer::Yes);
+  form().widget<QPushButton>("empty_table")->click();
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM key_pecks").toInt(), 0);
+  EXPECT_TRUE(form().keypeckTable.isOpen());
 }
 
-TEST(KeyPeckLog, TheTwoTrackingBoxesStayEqual) {
-  Station st;
-  st.start();
-  auto* playbacks = st.form().widget<QCheckBox>("key_track");
-  auto* log = st.form().widget<QCheckBox>("key_track1");
+TEST_F(KeyPeckLog, TheTwoTrackingBoxesStayEqual) {
+  auto* playbacks = form().widget<QCheckBox>("key_track");
+  auto* log = form().widget<QCheckBox>("key_track1");
   log->click();
   EXPECT_EQ(playbacks->isChecked(), log->isChecked());
   playbacks->click();

@@ -20,30 +20,35 @@
 #include <gtest/gtest.h>
 
 #include "recording/component/ztbird.h"
-#include "recording_component/sound_helpers.h"
-#include "recording_component/test_devices.h"
+#include "recording/component/sound_helpers.h"
+#include "recording/component/test_devices.h"
+#include "support/station_fixture.h"
 #include "support/wait.h"
-#include "support/station.h"
 
 namespace {
 
 using namespace tirra::test;
 
+class RecordASong : public StationTest {
+ protected:
+  void SetUp() override {
+    box = &BirdBox::instance();  // before anything opens the sound system
+    StationTest::SetUp();
+  }
+  BirdBox* box = nullptr;
+};
 
-TEST(RecordASong, FromTheSettingsDialogToAKeptFile) {
-  BirdBox& box = BirdBox::instance();  // before anything opens the sound system
-  Station st;
-  st.start();
-  TForm1& f = st.form();
+TEST_F(RecordASong, FromTheSettingsDialogToAKeptFile) {
+  TForm1& f = form();
 
   // The song: half a second of quiet, 0.4 s of singing well above the threshold, then quiet.
   Samples song = silence(22050);
   append(song, burst(17641, 20000, 10));
   append(song, silence(3 * 44100));
-  box.setInput({song});
+  box->setInput({song});
 
   // Channel 1's settings: the bird box's first input and output, and the bird's name.
-  st.prompts().dialogScripts.push_back([](QDialog* d) {
+  prompts().dialogScripts.push_back([](QDialog* d) {
     auto* in = d->findChild<QComboBox*>("inputDevice");
     auto* out = d->findChild<QComboBox*>("outputDevice");
     in->setCurrentIndex(in->findText("birdbox (ALSA)"));
@@ -54,8 +59,8 @@ TEST(RecordASong, FromTheSettingsDialogToAKeptFile) {
     return int(QDialog::Accepted);
   });
   f.widget<QPushButton>("options1")->click();
-  ASSERT_FALSE(f.birdControls[0]->GetStringValue(6).startsWith("inva")) << f.birdControls[0]->GetStringValue(6).toStdString();
-  EXPECT_EQ(st.db().scalar("SELECT bird_ID FROM settings WHERE num=3").toString(), "b101");
+  ASSERT_FALSE(bird(0)->GetStringValue(6).startsWith("inva")) << bird(0)->GetStringValue(6).toStdString();
+  EXPECT_EQ(birdColumn(0, "bird_ID").toString(), "b101");
 
   // Input scaler 1.0 on the "Gain" page.
   f.scalerBars[0]->setValue(0);
@@ -68,16 +73,16 @@ TEST(RecordASong, FromTheSettingsDialogToAKeptFile) {
   f.tmpSoundEdits[0]->setText("c:\\tirra\\tmpSound");
   f.saveEdits[0]->setText("c:\\tirra\\in1");
   f.activeBoxes[0]->click();
-  ASSERT_EQ(f.birdControls[0]->GetLongValue(0), 1);
+  ASSERT_EQ(bird(0)->GetLongValue(0), 1);
   EXPECT_EQ(f.activeBoxes[0]->text(), "On trigger");
 
   f.btnStartEngine->click();
-  ASSERT_TRUE(f.engineRunning) << st.prompts().messages().join(" | ").toStdString();
+  ASSERT_TRUE(f.engineRunning) << messagesShown();
 
-  const QString stage1 = st.home().file("tirra/in1");
+  const QString stage1 = home().file("tirra/in1");
   ASSERT_TRUE(waitFor([&] { return !wavFiles(stage1).isEmpty() && f.recordingsToday[0] == 1; }))
       << "kept files: " << wavFiles(stage1).size() << ", counted: " << f.recordingsToday[0]
-      << ", input: " << f.birdControls[0]->GetStringValue(6).toStdString();
+      << ", input: " << bird(0)->GetStringValue(6).toStdString();
   f.btnStopEngine->click();
 
   const QStringList kept = wavFiles(stage1);
@@ -98,7 +103,7 @@ TEST(RecordASong, FromTheSettingsDialogToAKeptFile) {
   EXPECT_GE(wav.samples.size(), std::size_t(13230 + 17641 + 44100));
   EXPECT_LE(wav.samples.size(), std::size_t(13230 + 17641 + 44100 + 64));
   EXPECT_EQ(f.recordedBars[0]->value(), 1);
-  EXPECT_TRUE(wavFiles(st.home().file("tirra/tmpSound")).isEmpty());
+  EXPECT_TRUE(wavFiles(home().file("tirra/tmpSound")).isEmpty());
 }
 
 }  // namespace

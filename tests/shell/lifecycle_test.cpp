@@ -49,9 +49,7 @@ TEST(Closing, SavesTheChannelsItLoadedAndNeverOverwritesOnesItDidNot) {
   st.db().exec("UPDATE channels SET m_lPeakThreshold=12345, lights_on=6 WHERE chan=1");
   // The next start cannot read the bird rows: it stops before loading any channel.
   st.db().exec("RENAME TABLE settings TO settings_kept");
-  st.db().exec("CREATE TABLE gone (x INT)");
-  st.db().exec("CREATE VIEW settings AS SELECT x FROM gone");
-  st.db().exec("DROP TABLE gone");
+  st.db().makeUnreadable("settings");
   const auto before = st.db().rows("SELECT * FROM channels ORDER BY chan");
   {
     tirra::test::StationHome home;

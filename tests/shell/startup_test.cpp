@@ -106,10 +106,7 @@ TEST(StartUp, ATableNamedWithACapitalDoesNotCount) {
 
 TEST(StartUp, AnUnopenableTableShowsItsMessageAndTheSequenceGoesOn) {
   Station st;
-  // A view over a table that is gone: listed by SHOW TABLES, but it cannot be read.
-  st.db().exec("CREATE TABLE gone (x INT)");
-  st.db().exec("CREATE VIEW key_pecks AS SELECT x FROM gone");
-  st.db().exec("DROP TABLE gone");
+  st.db().makeUnreadable("key_pecks");
   st.start();
   EXPECT_EQ(st.prompts().messages(),
             QStringList{"could not find key-pecks table. Training records wont register"});
@@ -120,9 +117,7 @@ TEST(StartUp, AnUnopenableTableShowsItsMessageAndTheSequenceGoesOn) {
 
 TEST(StartUp, AnUnreadableSettingsTableStopsTheSequenceWithPleaseWaitShown) {
   Station st;
-  st.db().exec("CREATE TABLE gone (x INT)");
-  st.db().exec("CREATE VIEW settings AS SELECT x FROM gone");
-  st.db().exec("DROP TABLE gone");
+  st.db().makeUnreadable("settings");
   st.start();
   const QStringList shown = st.prompts().messages();
   ASSERT_GE(shown.size(), 2);
@@ -186,9 +181,7 @@ TEST(StartUp, TheConnectDialogPrefilledConnectsWithThePasswordTyped) {
 
 TEST(StartUp, NestedTicksDuringAMessageBoxDoNotRunTheSequenceAgain) {
   Station st;
-  st.db().exec("CREATE TABLE gone (x INT)");
-  st.db().exec("CREATE VIEW key_pecks AS SELECT x FROM gone");
-  st.db().exec("DROP TABLE gone");
+  st.db().makeUnreadable("key_pecks");
   int nested = 0;
   st.prompts().whileOpen = [&](const tirra::PromptRecord&) {
     // The box's own event loop lets the timer tick meanwhile.

@@ -14,14 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "recording/component/ztbird.h"
-#include "support/station.h"
+#include "support/station_fixture.h"
 #include "widgets/filelistbox.h"
 #include "widgets/numlab.h"
 #include "widgets/spinbutton.h"
 #include "widgets/radiogroup.h"
 #include "widgets/shape.h"
-
-using tirra::test::Station;
 
 namespace {
 
@@ -38,15 +36,14 @@ QStringList numbered(const QString& pattern, int first, int count) {
   return out;
 }
 
-class WindowStructure : public ::testing::Test {
+// The window as built and shown, its component arrays filled, before the first tick runs
+// the start-up sequence.
+class WindowStructure : public tirra::test::StationTest {
  protected:
-  void SetUp() override {
-    station = std::make_unique<Station>();
-    station->form().show();
-    station->form().fillComponentArrays();
+  void start() override {
+    form().show();
+    form().fillComponentArrays();
   }
-  std::unique_ptr<Station> station;
-  TForm1& form() { return station->form(); }
 };
 
 TEST_F(WindowStructure, SixPagesWithTheirCaptionsMainFirst) {

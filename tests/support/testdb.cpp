@@ -68,18 +68,31 @@ FreshDatabase::~FreshDatabase() {
 
 QSqlDatabase FreshDatabase::db() const { return QSqlDatabase::database(conn_); }
 
-void FreshDatabase::exec(const QString& sql) const {
+namespace {
+// Prepares and runs the statement with its values bound; false (the test failed) when
+// the server refuses it.
+bool run(QSqlQuery& q, const QString& sql, const QVariantList& values) {
+  bool ok = false;
+  if (values.isEmpty()) {
+    ok = q.exec(sql);
+  } else if (q.prepare(sql)) {
+    for (const QVariant& v : values) q.addBindValue(v);
+    ok = q.exec();
+  }
+  if (!ok) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  return ok;
+}
+}  // namespace
+
+void FreshDatabase::exec(const QString& sql, const QVariantList& values) const {
   QSqlQuery q(db());
-  if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  run(q, sql, values);
 }
 
-QVector<QVariantList> FreshDatabase::rows(const QString& sql) const {
+QVector<QVariantList> FreshDatabase::rows(const QString& sql, const QVariantList& values) const {
   QVector<QVariantList> out;
   QSqlQuery q(db());
-  if (!q.exec(sql)) {
-    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    return out;
-  }
+  if (!run(q, sql, values)) return out;
   const int n = q.record().count();
   while (q.next()) {
     QVariantList row;
@@ -89,10 +102,16 @@ QVector<QVariantList> FreshDatabase::rows(const QString& sql) const {
   return out;
 }
 
-QVariant FreshDatabase::scalar(const QString& sql) const {
-  const auto r = rows(sql);
+QVariant FreshDatabase::scalar(const QString& sql, const QVariantList& values) const {
+  const auto r = rows(sql, values);
   if (r.isEmpty() || r.first().isEmpty()) return {};
   return r.first().first();
+}
+
+void FreshDatabase::makeUnreadable(const QString& table) const {
+  exec("CREATE TABLE gone (x INT)");
+  exec("CREATE VIEW `" + table + "` AS SELECT x FROM gone");
+  exec("DROP TABLE gone");
 }
 
 QStringList FreshDatabase::tables() const {

@@ -31,11 +31,16 @@ class FreshDatabase {
   QString name() const { return name_; }
   // A connection of the test's own to this database (not the station's).
   QSqlDatabase db() const;
-  // Runs a statement; a failure fails the test with the server's text.
-  void exec(const QString& sql) const;
+  // Runs a statement, binding the values to its placeholders (?) in order; a failure
+  // fails the test with the server's text.
+  void exec(const QString& sql, const QVariantList& values = {}) const;
   // All rows of a query, each a list of column values.
-  QVector<QVariantList> rows(const QString& sql) const;
-  QVariant scalar(const QString& sql) const;
+  QVector<QVariantList> rows(const QString& sql, const QVariantList& values = {}) const;
+  // The first column of the first row; an invalid value when there is none.
+  QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+  // Makes a table of that name (there must be none) that SHOW TABLES lists but that no
+  // read can open, as a damaged table: a view over a table that is gone.
+  void makeUnreadable(const QString& table) const;
   QStringList tables() const;
 
  private:

@@ -193,7 +193,7 @@ void ChannelRecorder::processTrigger(std::size_t n) {
         h = static_cast<std::size_t>(maxSamples_ - 1);
       const std::int64_t here = position_ + static_cast<std::int64_t>(j);
       openRecording(h, here - static_cast<std::int64_t>(h));
-      if (!writingStopped_) listener_->notify(kRecordingBegan);
+      if (!writingStopped_) listener_->notify(Notification::RecordingStarted);
       lastAbove_ = here;
       countPeak();
       writeSamples(&scaled_[j], 1);
@@ -413,7 +413,7 @@ void ChannelRecorder::countPeak() {
   ++stats_.totalPeaks;
   if (s_.peakTrigger > 0 && !peakTriggerRaised_ && stats_.peaksInRecording >= s_.peakTrigger) {
     peakTriggerRaised_ = true;
-    listener_->notify(kPeakTrigger);
+    listener_->notify(Notification::PeaksReached);
   }
 }
 

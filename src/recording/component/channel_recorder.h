@@ -10,16 +10,10 @@
 #include <deque>
 #include <vector>
 
+#include "recording/component/bird_values.h"
 #include "recording/component/wav_files.h"
 
 namespace tirra::rec {
-
-// Notification codes a bird control raises.
-enum NotificationCode : int {
-  kRecordingBegan = 2,  // the first peak of a triggered recording
-  kPeakTrigger = 5,     // the peaks of one recording reached the peak-trigger count
-  kSoundFinished = 6,   // a sound started by TriggerSound has finished (or could not play)
-};
 
 // The channel values the recorder works from (the bird's long, float and string values).
 struct RecorderSettings {
@@ -47,6 +41,7 @@ struct RecorderSettings {
 class RecorderListener {
  public:
   virtual ~RecorderListener() = default;
+  // One of the codes of Notification.
   virtual void notify(int code) = 0;
   // A message for the channel's view (a failure, or why nothing is recorded).
   virtual void report(const QString& message) = 0;

@@ -148,11 +148,11 @@ void RecordingWorker::applyCommands(Channel& ch) {
         configured = true;
         break;
       case ChannelCommand::Kind::Epoch:
-        if (c.value == 1) ch.recorder.beginEpoch();
-        if (c.value == 2) ch.recorder.endEpoch();
+        if (c.value == Epoch::Begin) ch.recorder.beginEpoch();
+        if (c.value == Epoch::End) ch.recorder.endEpoch();
         break;
       case ChannelCommand::Kind::Suspend:
-        ch.recorder.setSuspended(c.value != 0);
+        ch.recorder.setSuspended(c.value != Suspend::Resume);
         break;
       case ChannelCommand::Kind::Play:
         play(ch, c);
@@ -163,18 +163,18 @@ void RecordingWorker::applyCommands(Channel& ch) {
 }
 
 // Prepares a sound and hands it to the output callback; a sound that cannot play
-// raises notification 6 at once and says why on the channel's view.
+// raises PlaybackEnded at once and says why on the channel's view.
 void RecordingWorker::play(Channel& ch, const ChannelCommand& cmd) {
   if (ch.rt->outputStream < 0) {
     ch.report(QStringLiteral("Playback: no sound output for this channel; %1 not played").arg(cmd.file));
-    ch.notify(kSoundFinished);
+    ch.notify(Notification::PlaybackEnded);
     return;
   }
   PlaybackSound sound = loadPlaybackSound(cmd.file, cmd.gain);
   if (!sound.error.isEmpty() || sound.samples.empty()) {
     ch.report(QStringLiteral("Playback: ") +
               (sound.error.isEmpty() ? QStringLiteral("%1 holds no sound").arg(cmd.file) : sound.error));
-    ch.notify(kSoundFinished);
+    ch.notify(Notification::PlaybackEnded);
     return;
   }
   OutputStream* out = outputs_[static_cast<std::size_t>(ch.rt->outputStream)];
@@ -194,7 +194,7 @@ void RecordingWorker::play(Channel& ch, const ChannelCommand& cmd) {
       delete p;
       --outputBusy_[static_cast<std::size_t>(ch.rt->outputStream)];
     }
-    ch.notify(kSoundFinished);
+    ch.notify(Notification::PlaybackEnded);
   }
 }
 
@@ -215,7 +215,7 @@ bool RecordingWorker::collectPlaybacks() {
   // and only then is the end of the sound announced.
   for (std::size_t i = 0; i < outputs_.size(); ++i)
     if (outputBusy_[i] == 0 && outputs_[i]->running()) outputs_[i]->stop();
-  for (Channel* ch : finished) ch->notify(kSoundFinished);
+  for (Channel* ch : finished) ch->notify(Notification::PlaybackEnded);
   return any;
 }
 
@@ -297,7 +297,7 @@ void RecordingWorker::finish() {
       cut = cut || !p->replaced;
       delete p;
     }
-    if (cut) ch->notify(kSoundFinished);
+    if (cut) ch->notify(Notification::PlaybackEnded);
   }
   std::fill(outputBusy_.begin(), outputBusy_.end(), 0);
   for (auto& ch : channels_) {

@@ -12,7 +12,13 @@
 #include "recording/component/ztbirdengine.h"
 
 using tirra::rec::ChannelCommand;
+using tirra::rec::Epoch;
+using tirra::rec::FloatValue;
+using tirra::rec::LongValue;
+using tirra::rec::Notification;
 using tirra::rec::RecorderSettings;
+using tirra::rec::StringValue;
+using tirra::rec::Suspend;
 
 namespace {
 // The view redraws at this rate while the engine runs.
@@ -20,16 +26,39 @@ constexpr int kFrameMs = 40;
 
 bool affectsRecorderLong(int id) {
   switch (id) {
-    case 0: case 2: case 3: case 6: case 7: case 9: case 11: case 15: case 16: case 17: return true;
-    default: return false;
+    case LongValue::State:
+    case LongValue::Threshold:
+    case LongValue::PostThresholdMs:
+    case LongValue::MaxDurationMs:
+    case LongValue::PeaksToKeep:
+    case LongValue::HighPassFilter:
+    case LongValue::PeakTrigger:
+    case LongValue::DisplaySpeed:
+    case LongValue::DisplayType:
+    case LongValue::PrebufferSamples:
+      return true;
+    default:
+      return false;
   }
 }
-bool affectsRecorderString(int id) { return id == 0 || id == 1 || id == 3 || id == 5 || id == 8; }
+bool affectsRecorderString(int id) {
+  switch (id) {
+    case StringValue::Letter:
+    case StringValue::TempFolder:
+    case StringValue::Stage1Folder:
+    case StringValue::BirdName:
+    case StringValue::MasterLetter:
+      return true;
+    default:
+      return false;
+  }
+}
+bool affectsRecorderFloat(int id) { return id == FloatValue::PeakGain || id == FloatValue::InputScaler; }
 }  // namespace
 
 TztBird::TztBird(QWidget* parent) : QWidget(parent) {
   // No input is chosen yet, and the description says so.
-  strings_[6] = tirra::rec::inputDescription(QString(), QString(), 0);
+  strings_[StringValue::InputDescription] = tirra::rec::inputDescription(QString(), QString(), 0);
   setMinimumSize(60, 30);
   setAttribute(Qt::WA_OpaquePaintEvent);
   frameTimer_.setInterval(kFrameMs);
@@ -46,18 +75,18 @@ float TztBird::GetFloatValue(int id) const { return floats_.value(id, 0.0f); }
 
 void TztBird::SetLongValue(int id, std::int32_t value) {
   longs_[id] = value;
-  if (id == 21) refreshInputDescription();
-  if (id == 27) refreshOutputDescription();
+  if (id == LongValue::InputChannel) refreshInputDescription();
+  if (id == LongValue::OutputChannel) refreshOutputDescription();
   if (runtime_) {
-    if (id == 8 && (value == 1 || value == 2)) {
+    if (id == LongValue::Epoch && (value == Epoch::Begin || value == Epoch::End)) {
       ChannelCommand c;
       c.kind = ChannelCommand::Kind::Epoch;
       c.value = value;
       runtime_->post(std::move(c));
-    } else if (id == 10) {
+    } else if (id == LongValue::Suspend) {
       ChannelCommand c;
       c.kind = ChannelCommand::Kind::Suspend;
-      c.value = value != 0 ? 1 : 0;
+      c.value = value != Suspend::Resume ? Suspend::Pause : Suspend::Resume;
       runtime_->post(std::move(c));
     } else if (affectsRecorderLong(id)) {
       postConfiguration();
@@ -68,47 +97,51 @@ void TztBird::SetLongValue(int id, std::int32_t value) {
 
 void TztBird::SetStringValue(int id, const QString& text) {
   strings_[id] = text;
-  if (id == 9 || id == 10) refreshInputDescription();
-  if (id == 11 || id == 12) refreshOutputDescription();
+  if (id == StringValue::InputModule || id == StringValue::InputDevice) refreshInputDescription();
+  if (id == StringValue::OutputModule || id == StringValue::OutputDevice) refreshOutputDescription();
   if (runtime_ && affectsRecorderString(id)) postConfiguration();
   update();
 }
 
 void TztBird::SetFloatValue(int id, float value) {
   floats_[id] = value;
-  if (runtime_ && (id == 0 || id == 1)) postConfiguration();
+  if (runtime_ && affectsRecorderFloat(id)) postConfiguration();
   update();
 }
 
 void TztBird::refreshInputDescription() {
-  strings_[6] = tirra::rec::inputDescription(strings_.value(9), strings_.value(10), longs_.value(21));
+  strings_[StringValue::InputDescription] =
+      tirra::rec::inputDescription(strings_.value(StringValue::InputModule), strings_.value(StringValue::InputDevice),
+                                   longs_.value(LongValue::InputChannel));
 }
 
 void TztBird::refreshOutputDescription() {
-  strings_[7] = tirra::rec::outputDescription(strings_.value(11), strings_.value(12), longs_.value(27));
+  strings_[StringValue::OutputDescription] =
+      tirra::rec::outputDescription(strings_.value(StringValue::OutputModule),
+                                    strings_.value(StringValue::OutputDevice), longs_.value(LongValue::OutputChannel));
 }
 
 RecorderSettings TztBird::recorderSettings() const {
   RecorderSettings s;
-  const auto state = static_cast<std::uint32_t>(longs_.value(0));
+  const auto state = static_cast<std::uint32_t>(longs_.value(LongValue::State));
   const std::uint32_t mode = (state >> 2) & 3u;
   s.active = (state & 1u) != 0 && mode <= 2;
   s.mode = mode == 1 ? RecorderSettings::Mode::Simple
            : mode == 2 ? RecorderSettings::Mode::Slave
                        : RecorderSettings::Mode::Trigger;
-  s.threshold = longs_.value(2);
-  s.postThresholdMs = longs_.value(3);
-  s.maxDurationMs = longs_.value(6);
-  s.peaksToKeep = longs_.value(7);
-  s.highPass = longs_.value(9) != 0;
-  s.peakTrigger = longs_.value(11);
-  s.prebufferSamples = longs_.value(17);
-  s.peakGainDb = floats_.value(0);
-  s.inputScaler = floats_.value(1);
-  s.letter = strings_.value(0);
-  s.tempFolder = strings_.value(1);
-  s.stage1Folder = strings_.value(3);
-  s.birdName = strings_.value(5);
+  s.threshold = longs_.value(LongValue::Threshold);
+  s.postThresholdMs = longs_.value(LongValue::PostThresholdMs);
+  s.maxDurationMs = longs_.value(LongValue::MaxDurationMs);
+  s.peaksToKeep = longs_.value(LongValue::PeaksToKeep);
+  s.highPass = longs_.value(LongValue::HighPassFilter) != 0;
+  s.peakTrigger = longs_.value(LongValue::PeakTrigger);
+  s.prebufferSamples = longs_.value(LongValue::PrebufferSamples);
+  s.peakGainDb = floats_.value(FloatValue::PeakGain);
+  s.inputScaler = floats_.value(FloatValue::InputScaler);
+  s.letter = strings_.value(StringValue::Letter);
+  s.tempFolder = strings_.value(StringValue::TempFolder);
+  s.stage1Folder = strings_.value(StringValue::Stage1Folder);
+  s.birdName = strings_.value(StringValue::BirdName);
   return s;
 }
 
@@ -116,9 +149,9 @@ ChannelCommand TztBird::configurationCommand() const {
   ChannelCommand c;
   c.kind = ChannelCommand::Kind::Configure;
   c.settings = recorderSettings();
-  c.masterLetter = strings_.value(8);
-  c.displayType = longs_.value(16);
-  c.displaySpeed = longs_.value(15);
+  c.masterLetter = strings_.value(StringValue::MasterLetter);
+  c.displayType = longs_.value(LongValue::DisplayType);
+  c.displaySpeed = longs_.value(LongValue::DisplaySpeed);
   return c;
 }
 
@@ -127,42 +160,44 @@ void TztBird::postConfiguration() {
 }
 
 void TztBird::TriggerSound() {
-  const QString stored = strings_.value(2);
+  const QString stored = strings_.value(StringValue::PlaybackSound);
   if (!runtime_) {
     // Nothing can play while the engine is stopped; the station still hears the end.
     setViewMessage(QStringLiteral("Playback: the engine is stopped; %1 not played").arg(stored));
-    QMetaObject::invokeMethod(this, [this] { deliverNotification(tirra::rec::kSoundFinished); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { deliverNotification(Notification::PlaybackEnded); }, Qt::QueuedConnection);
     return;
   }
   ChannelCommand c;
   c.kind = ChannelCommand::Kind::Play;
   c.file = stored.trimmed().isEmpty() ? QString() : tirra::localPath(stored);
-  c.gain = tirra::rec::volumeGain(longs_.value(13));
+  c.gain = tirra::rec::volumeGain(longs_.value(LongValue::PlaybackVolume));
   runtime_->post(std::move(c));
 }
 
 void TztBird::InvokeConfigureDlg() {
   tirra::rec::AudioSession session;
   tirra::rec::SetupChoice current;
-  current.inputModule = strings_.value(9);
-  current.inputDevice = tirra::rec::isUnsetId(strings_.value(10)) ? QString() : strings_.value(10);
-  current.inputChannel = longs_.value(21);
-  current.outputModule = strings_.value(11);
-  current.outputDevice = tirra::rec::isUnsetId(strings_.value(12)) ? QString() : strings_.value(12);
-  current.outputChannel = longs_.value(27);
-  current.birdName = strings_.value(5);
+  const QString inputDevice = strings_.value(StringValue::InputDevice);
+  const QString outputDevice = strings_.value(StringValue::OutputDevice);
+  current.inputModule = strings_.value(StringValue::InputModule);
+  current.inputDevice = tirra::rec::isUnsetId(inputDevice) ? QString() : inputDevice;
+  current.inputChannel = longs_.value(LongValue::InputChannel);
+  current.outputModule = strings_.value(StringValue::OutputModule);
+  current.outputDevice = tirra::rec::isUnsetId(outputDevice) ? QString() : outputDevice;
+  current.outputChannel = longs_.value(LongValue::OutputChannel);
+  current.birdName = strings_.value(StringValue::BirdName);
   tirra::rec::BirdSetupDialog dialog(session.devices(), session.ok() ? QString() : session.error(), current,
-                                     strings_.value(0), this);
+                                     strings_.value(StringValue::Letter), this);
   if (tirra::prompts().execDialog(&dialog) != QDialog::Accepted) return;
   const tirra::rec::SetupChoice c = dialog.choice();
-  SetStringValue(5, c.birdName);
-  SetStringValue(9, c.inputModule);
-  SetStringValue(10, c.inputDevice);
-  SetLongValue(21, c.inputChannel);
-  SetStringValue(11, c.outputModule);
-  SetStringValue(12, c.outputDevice);
-  SetLongValue(27, c.outputChannel);
-  // Strings 6 and 7 now describe the choice (refreshed by the sets above).
+  SetStringValue(StringValue::BirdName, c.birdName);
+  SetStringValue(StringValue::InputModule, c.inputModule);
+  SetStringValue(StringValue::InputDevice, c.inputDevice);
+  SetLongValue(LongValue::InputChannel, c.inputChannel);
+  SetStringValue(StringValue::OutputModule, c.outputModule);
+  SetStringValue(StringValue::OutputDevice, c.outputDevice);
+  SetLongValue(LongValue::OutputChannel, c.outputChannel);
+  // The input and output descriptions now describe the choice (refreshed by the sets above).
 }
 
 tirra::rec::ChannelStatus TztBird::status() const {
@@ -198,7 +233,7 @@ void TztBird::nextFrame() {
   if (!runtime_) return;
   const std::vector<tirra::rec::WaveColumn> columns = runtime_->takeColumns();
   lastStatus_ = runtime_->status();
-  if (!columns.empty()) display_.append(columns, longs_.value(16), width());
+  if (!columns.empty()) display_.append(columns, longs_.value(LongValue::DisplayType), width());
   if (isVisible()) update();
 }
 
@@ -210,17 +245,18 @@ void TztBird::resizeEvent(QResizeEvent* event) {
 void TztBird::paintEvent(QPaintEvent*) {
   QPainter p(this);
   tirra::rec::ViewState v;
-  const QString letter = strings_.value(0);
-  const QString name = strings_.value(5);
+  const QString letter = strings_.value(StringValue::Letter);
+  const QString name = strings_.value(StringValue::BirdName);
   v.title = letter.isEmpty() ? name : (name.isEmpty() ? letter : letter + QStringLiteral("  ") + name);
   v.message = message_;
-  if (v.message.isEmpty() && strings_.value(6).startsWith(QStringLiteral("invalid"))) v.message = strings_.value(6);
-  v.displayType = longs_.value(16);
-  v.recordingDisplay = longs_.value(5);
-  v.threshold = longs_.value(2);
-  v.peakGainDb = floats_.value(0);
-  v.thresholdLevel = longs_.value(2) / std::pow(10.0, floats_.value(0) / 20.0);
-  v.active = (longs_.value(0) & 1) != 0;
+  const QString input = strings_.value(StringValue::InputDescription);
+  if (v.message.isEmpty() && input.startsWith(QStringLiteral("invalid"))) v.message = input;
+  v.displayType = longs_.value(LongValue::DisplayType);
+  v.recordingDisplay = longs_.value(LongValue::RecordingDisplay);
+  v.threshold = longs_.value(LongValue::Threshold);
+  v.peakGainDb = floats_.value(FloatValue::PeakGain);
+  v.thresholdLevel = v.threshold / std::pow(10.0, v.peakGainDb / 20.0);
+  v.active = (longs_.value(LongValue::State) & 1) != 0;
   v.running = runtime_ != nullptr;
   v.status = lastStatus_;
   display_.paint(p, rect(), v);

@@ -56,7 +56,7 @@ struct DeviceUse {
 
 // Why a bird records nothing is its input description and the message on its view.
 void refuseInput(TztBird* bird, bool active, const QString& why, const QString& message = {}) {
-  bird->SetStringValue(6, why);
+  bird->SetStringValue(StringValue::InputDescription, why);
   if (active) bird->setViewMessage(message.isEmpty() ? why : message);
 }
 
@@ -78,29 +78,31 @@ long TztBirdEngine::StartEngine() {
     const bool active = bird->recorderSettings().active;
     bird->setViewMessage(QString());
 
-    const QString inModule = bird->GetStringValue(9), inDevice = bird->GetStringValue(10);
-    const std::int32_t inChannel = bird->GetLongValue(21);
+    const QString inModule = bird->GetStringValue(StringValue::InputModule);
+    const QString inDevice = bird->GetStringValue(StringValue::InputDevice);
+    const std::int32_t inChannel = bird->GetLongValue(LongValue::InputChannel);
     QString why = unavailable.isEmpty() || isUnsetId(inDevice)
                       ? unusableInputReason(devices, inModule, inDevice, inChannel)
                       : unavailable;
     if (!why.isEmpty()) {
       refuseInput(bird, active, why);
     } else {
-      bird->SetStringValue(6, inputDescription(inModule, inDevice, inChannel));
+      bird->SetStringValue(StringValue::InputDescription, inputDescription(inModule, inDevice, inChannel));
       DeviceUse& use = inputUse[findDevice(devices, inModule, inDevice)->index];
       use.members.emplace_back(rt, inChannel);
       use.anyActive |= active;
     }
 
-    const QString outModule = bird->GetStringValue(11), outDevice = bird->GetStringValue(12);
-    const std::int32_t outChannel = bird->GetLongValue(27);
+    const QString outModule = bird->GetStringValue(StringValue::OutputModule);
+    const QString outDevice = bird->GetStringValue(StringValue::OutputDevice);
+    const std::int32_t outChannel = bird->GetLongValue(LongValue::OutputChannel);
     if (!isUnsetId(outDevice)) {
       const QString outWhy = unavailable.isEmpty() ? unusableOutputReason(devices, outModule, outDevice, outChannel)
                                                    : unavailable;
       if (!outWhy.isEmpty()) {
-        bird->SetStringValue(7, outWhy);
+        bird->SetStringValue(StringValue::OutputDescription, outWhy);
       } else {
-        bird->SetStringValue(7, outputDescription(outModule, outDevice, outChannel));
+        bird->SetStringValue(StringValue::OutputDescription, outputDescription(outModule, outDevice, outChannel));
         DeviceUse& use = outputUse[findDevice(devices, outModule, outDevice)->index];
         use.members.emplace_back(rt, outChannel);
       }
@@ -121,8 +123,9 @@ long TztBirdEngine::StartEngine() {
     QString error = stream->open();
     if (error.isEmpty()) error = stream->start();
     if (!error.isEmpty()) {
-      const QString label = findDevice(devices, use.members.front().first->bird->GetStringValue(9),
-                                       use.members.front().first->bird->GetStringValue(10))->label();
+      const TztBird* first = use.members.front().first->bird;
+      const QString label = findDevice(devices, first->GetStringValue(StringValue::InputModule),
+                                       first->GetStringValue(StringValue::InputDevice))->label();
       for (auto& [rt, ch] : use.members)
         refuseInput(rt->bird, rt->bird->recorderSettings().active,
                     QStringLiteral("invalid: %1 cannot record (%2)").arg(label, error));
@@ -144,7 +147,7 @@ long TztBirdEngine::StartEngine() {
     const QString error = stream->open();
     if (!error.isEmpty()) {
       for (auto& [rt, ch] : use.members)
-        rt->bird->SetStringValue(7, QStringLiteral("invalid: the output cannot open (%1)").arg(error));
+        rt->bird->SetStringValue(StringValue::OutputDescription, QStringLiteral("invalid: the output cannot open (%1)").arg(error));
       continue;
     }
     for (auto& [rt, ch] : use.members) rt->outputStream = static_cast<int>(run->outputs.size());
@@ -157,10 +160,10 @@ long TztBirdEngine::StartEngine() {
     ChannelRuntime* rt = run->runtimes[i].get();
     TztBird* bird = rt->bird;
     rt->post(bird->configurationCommand());
-    if (bird->GetLongValue(10) != 0) {
+    if (bird->GetLongValue(LongValue::Suspend) != Suspend::Resume) {
       ChannelCommand c;
       c.kind = ChannelCommand::Kind::Suspend;
-      c.value = 1;
+      c.value = Suspend::Pause;
       rt->post(std::move(c));
     }
     channels.push_back(rt);

@@ -1,4 +1,4 @@
-#include "recording_component/test_devices.h"
+#include "recording/component/test_devices.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ BirdBox& BirdBox::instance() {
 
 BirdBox::BirdBox() : dir_(QDir::tempPath() + QStringLiteral("/tirra-birdbox-XXXXXX")) {
   const QString source = qEnvironmentVariable("TIRRA_SOURCE_DIR");
-  QFile in(source + QStringLiteral("/tests/recording_component/birdbox.conf.in"));
+  QFile in(source + QStringLiteral("/tests/recording/component/birdbox.conf.in"));
   if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("birdbox.conf.in not found (TIRRA_SOURCE_DIR)");
   QByteArray text = in.readAll();
   text.replace("@IN_FILE@", QFile::encodeName(inputFile()));

@@ -1,4 +1,4 @@
-#include "recording_component/sound_helpers.h"
+#include "recording/component/sound_helpers.h"
 
 #include <sndfile.h>
 

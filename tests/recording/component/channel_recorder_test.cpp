@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 
 #include "recording/component/channel_recorder.h"
-#include "recording_component/sound_helpers.h"
+#include "recording/component/sound_helpers.h"
 #include "support/stationhome.h"
 
 using namespace tirra::rec;
@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kPre = 4410;   // 100 ms of pre-threshold sound
 constexpr int kPost = 4410;  // 100 ms post-threshold duration
+// The two notifications a recorder raises, by shorter names for the tables below.
+constexpr int kRecordingBegan = Notification::RecordingStarted;
+constexpr int kPeakTrigger = Notification::PeaksReached;
 
 struct Events : RecorderListener {
   std::vector<int> codes;

@@ -6,33 +6,23 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QThread>
-#include <functional>
 #include <variant>
 
 #include "platform/prompts.h"
 #include "recording/component/waveform_view.h"
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
-#include "recording_component/test_devices.h"
+#include "recording/component/test_devices.h"
 #include "support/stationhome.h"
+#include "support/wait.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+using tirra::test::waitFor;
 
 // Notifications as the window receives them, with the thread they arrived on.
 struct Received {

@@ -18,8 +18,8 @@
 #include "recording/component/audio_devices.h"
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
-#include "recording_component/sound_helpers.h"
-#include "recording_component/test_devices.h"
+#include "recording/component/sound_helpers.h"
+#include "recording/component/test_devices.h"
 #include "support/wait.h"
 #include "support/stationhome.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "recording_component/sound_helpers.h"
+#include "recording/component/sound_helpers.h"
 
 namespace tirra::test {
 
@@ -16,7 +16,7 @@ void selectNoSoundDevice();
 // True when PortAudio finds no device at all now.
 bool noSoundDevice();
 
-// The file-backed test device "birdbox" (tests/recording_component/birdbox.conf.in).
+// The file-backed test device "birdbox" (tests/recording/component/birdbox.conf.in).
 class BirdBox {
  public:
   static constexpr const char* kName = "birdbox";
