@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A private MariaDB server in a folder of its own: its data, socket, port and log live in
 # DIR, so it needs no system service and touches no other server.
-#   private-mariadb.sh start DIR [test-user]
+#   private-mariadb.sh start DIR [test-user] [--sql-mode=MODES]
 #                                  start it (initialising DIR on first use); idempotent.
 #                                  With test-user, a user 'tirra' (password 'tirra') that
 #                                  may do everything is made, for the test suite.
+#                                  With --sql-mode, the server's own default sql_mode is
+#                                  MODES (a comma-separated list, as a lab's server may be
+#                                  set up); without it, the server's built-in default.
 #   private-mariadb.sh stop DIR    stop it
 #   private-mariadb.sh status DIR  exit 0 when it answers
 # After start, DIR/sock is the socket and DIR/port holds the TCP port (loopback only).
@@ -12,6 +15,15 @@
 set -euo pipefail
 cmd=${1:?start|stop|status}
 dir=${2:?folder}
+test_user=
+mode_option=()
+for arg in "${@:3}"; do
+  case "$arg" in
+    test-user) test_user=1 ;;
+    --sql-mode=*) mode_option=("--sql-mode=${arg#--sql-mode=}") ;;
+    *) echo "$0: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 
@@ -42,13 +54,13 @@ case "$cmd" in
     "$(server_bin)" --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
       --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/pid" \
       --log-error="$dir/server.log" --skip-name-resolve --innodb-buffer-pool-size=64M \
-      --innodb-flush-log-at-trx-commit=2 >/dev/null 2>&1 &
+      --innodb-flush-log-at-trx-commit=2 "${mode_option[@]}" >/dev/null 2>&1 &
     for _ in $(seq 1 120); do
       if answers; then break; fi
       sleep 0.25
     done
     if ! answers; then echo "private MariaDB in $dir did not start; see $dir/server.log" >&2; tail -20 "$dir/server.log" >&2 || true; exit 1; fi
-    [ "${3:-}" = test-user ] && client -e "CREATE USER IF NOT EXISTS 'tirra'@'localhost' IDENTIFIED BY 'tirra';
+    [ -n "$test_user" ] && client -e "CREATE USER IF NOT EXISTS 'tirra'@'localhost' IDENTIFIED BY 'tirra';
                CREATE USER IF NOT EXISTS 'tirra'@'127.0.0.1' IDENTIFIED BY 'tirra';
                GRANT ALL ON *.* TO 'tirra'@'localhost' WITH GRANT OPTION;
                GRANT ALL ON *.* TO 'tirra'@'127.0.0.1' WITH GRANT OPTION;
@@ -64,5 +76,5 @@ case "$cmd" in
       rm -f "$dir/pid"
     fi
     ;;
-  *) echo "usage: $0 start|stop|status DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|status DIR [test-user] [--sql-mode=MODES]" >&2; exit 2 ;;
 esac

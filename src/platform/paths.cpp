@@ -6,12 +6,76 @@
 
 namespace tirra {
 
+QString driveVariable(QChar letter) { return QStringLiteral("TIRRA_DRIVE_") + letter.toUpper(); }
+
+bool driveHasOwnFolder(QChar letter) {
+  return !qEnvironmentVariableIsEmpty(driveVariable(letter).toLatin1().constData());
+}
+
 QString driveRoot(QChar letter) {
-  const QChar up = letter.toUpper();
-  const QByteArray env = qgetenv(QByteArray("TIRRA_DRIVE_") + char(up.toLatin1()));
+  const QByteArray env = qgetenv(driveVariable(letter).toLatin1().constData());
   if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-  if (up == QChar('C')) return QDir::homePath();
+  if (letter.toUpper() == QChar('C')) return QDir::homePath();
   return QDir::homePath() + "/drive_" + QString(letter.toLower());
+}
+
+QChar driveLetterOf(const QString& stored) {
+  if (stored.size() >= 2 && stored[1] == ':' && stored[0].isLetter() && stored[0].unicode() < 128)
+    return stored[0].toLower();
+  return {};
+}
+
+namespace {
+
+// "channel 3" or "channels 1, 2, 5".
+QString channelList(const QList<int>& channels) {
+  QStringList numbers;
+  for (int c : channels) numbers << QString::number(c);
+  return (channels.size() == 1 ? QStringLiteral("channel ") : QStringLiteral("channels ")) +
+         numbers.join(QStringLiteral(", "));
+}
+
+// Where drive letter's folders go, said plainly.
+QString whereDriveGoes(QChar letter) {
+  const QString drive = QString(letter) + ':';
+  const QString root = QDir::cleanPath(driveRoot(letter));
+  if (driveHasOwnFolder(letter))
+    return QStringLiteral("Drive %1 is %2 (%3)").arg(drive, root, driveVariable(letter));
+  if (letter.toUpper() == QChar('C'))
+    return QStringLiteral("Drive %1 is the home folder %2 (%3 is not set)").arg(drive, root, driveVariable(letter));
+  return QStringLiteral("Drive %1 has no folder of its own (%2 is not set): its folders go to %3")
+      .arg(drive, driveVariable(letter), root);
+}
+
+}  // namespace
+
+QStringList describeDrives(const QList<ChannelFolder>& folders) {
+  QList<QChar> letters;
+  QList<QList<int>> users;
+  for (const ChannelFolder& f : folders) {
+    const QChar letter = driveLetterOf(f.stored);
+    if (letter.isNull()) continue;
+    int i = letters.indexOf(letter);
+    if (i < 0) {
+      letters << letter;
+      users << QList<int>{};
+      i = letters.size() - 1;
+    }
+    if (!users[i].contains(f.channel)) users[i] << f.channel;
+  }
+  QStringList lines;
+  for (int i = 0; i < letters.size(); ++i)
+    lines << whereDriveGoes(letters[i]) + QStringLiteral("; used by ") + channelList(users[i]);
+  return lines;
+}
+
+QString localFolderNote(const QString& stored) {
+  if (stored.trimmed().isEmpty()) return {};
+  QString note = QStringLiteral("Local folder: ") + localPath(stored);
+  const QChar letter = driveLetterOf(stored);
+  if (!letter.isNull() && !driveHasOwnFolder(letter) && letter.toUpper() != QChar('C'))
+    note += QStringLiteral(" (drive %1: has no folder of its own: %2 is not set)").arg(letter, driveVariable(letter));
+  return note;
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 // Stored paths are Windows-style (c:\tirra\in1) because the tables are shared with
 // programs on other machines. This maps them onto the local file system.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tirra {
 
@@ -17,6 +19,31 @@ QString localPath(const QString& stored);
 
 // The folder a drive letter stands for (see above).
 QString driveRoot(QChar letter);
+
+// The environment variable that names a drive letter's folder: TIRRA_DRIVE_D for d.
+QString driveVariable(QChar letter);
+
+// True when the drive letter's variable is set, so the drive has a folder of its own;
+// without it drive c is the home folder and any other drive a folder nobody chose.
+bool driveHasOwnFolder(QChar letter);
+
+// The drive letter of a stored path, in lower case; a null QChar when it names none.
+QChar driveLetterOf(const QString& stored);
+
+// A channel's stored folder: channel as shown (1..10) and the folder as stored.
+struct ChannelFolder {
+  int channel = 0;
+  QString stored;
+};
+
+// One line for each drive letter the folders use, in order of first use: the folder of
+// this machine it stands for and the channels whose folders are on it. A letter without
+// a folder of its own is said so plainly, with where its folders go.
+QStringList describeDrives(const QList<ChannelFolder>& folders);
+
+// What a folder field's hint adds: the folder of this machine the stored text stands for
+// (and when its drive has no folder of its own, that too); empty for an empty text.
+QString localFolderNote(const QString& stored);
 
 // True when the stored path names an existing folder / file.
 bool folderExists(const QString& stored);

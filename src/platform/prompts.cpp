@@ -1,6 +1,7 @@
 #include "platform/prompts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -56,6 +57,8 @@ QString InteractivePrompts::openFileName(QWidget* parent, const QString& filter,
   return dlg.selectedFiles().first();
 }
 
+bool InteractivePrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
 MsgAnswer ScriptedPrompts::message(MsgKind kind, const QString& text,
                                    std::optional<QPoint> position) {
   PromptRecord rec{PromptRecord::What::Message, kind, text, position};
@@ -89,6 +92,18 @@ QString ScriptedPrompts::openFileName(QWidget*, const QString& filter, const QSt
   QString f = fileAnswers.front();
   fileAnswers.pop_front();
   return f;
+}
+
+bool ScriptedPrompts::openUrl(const QUrl& url) {
+  transcript.push_back({PromptRecord::What::Browser, MsgKind::Plain, url.toString(), std::nullopt});
+  return browserOpens;
+}
+
+QList<QUrl> ScriptedPrompts::openedUrls() const {
+  QList<QUrl> out;
+  for (const auto& r : transcript)
+    if (r.what == PromptRecord::What::Browser) out << QUrl(r.text);
+  return out;
 }
 
 QStringList ScriptedPrompts::messages() const {

@@ -1,11 +1,14 @@
 #pragma once
 // Every message box, file dialog and modal window of the station goes through one
-// prompts service. The program shows real modal dialogs (their event loop lets the main
-// timer keep ticking); tests install a scripted responder that answers and keeps a
-// transcript, so a test can assert the exact message a user would have seen.
+// prompts service, and so does every page it opens in the user's browser. The program
+// shows real modal dialogs (their event loop lets the main timer keep ticking) and hands
+// addresses to the desktop; tests install a scripted responder that answers and keeps a
+// transcript, so a test can assert the exact message a user would have seen and the exact
+// address a browser would have been given.
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -20,9 +23,9 @@ enum class MsgKind { Error, Warning, Information, Confirmation, Plain };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 struct PromptRecord {
-  enum class What { Message, Dialog, FileDialog } what = What::Message;
+  enum class What { Message, Dialog, FileDialog, Browser } what = What::Message;
   MsgKind kind = MsgKind::Plain;
-  QString text;                    // message text, or the dialog's objectName / caption
+  QString text;                    // message text, the dialog's objectName / caption, or the address opened
   std::optional<QPoint> position;  // fixed screen position, when one is given
 };
 
@@ -37,6 +40,9 @@ class Prompts {
   // A file-open dialog; returns the chosen file, empty when cancelled.
   virtual QString openFileName(QWidget* parent, const QString& filter,
                                const QString& initialName) = 0;
+  // Opens the address in the user's browser (the desktop's handler for it); false when
+  // the desktop could not open it.
+  virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // The service in force (the interactive one unless a test installed another).
@@ -50,6 +56,7 @@ class InteractivePrompts : public Prompts {
   MsgAnswer message(MsgKind kind, const QString& text, std::optional<QPoint> position) override;
   int execDialog(QDialog* dialog) override;
   QString openFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
+  bool openUrl(const QUrl& url) override;
 };
 
 // Answers from a script and records every prompt. Message boxes not scripted are
@@ -61,15 +68,19 @@ class ScriptedPrompts : public Prompts {
   std::deque<MsgAnswer> answers;
   std::deque<DialogScript> dialogScripts;
   std::deque<QString> fileAnswers;
+  bool browserOpens = true;  // what openUrl answers: false plays a desktop without a browser
   // Called while a message box is "open", so a test can see what runs meanwhile.
   std::function<void(const PromptRecord&)> whileOpen;
 
   MsgAnswer message(MsgKind kind, const QString& text, std::optional<QPoint> position) override;
   int execDialog(QDialog* dialog) override;
   QString openFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
+  bool openUrl(const QUrl& url) override;
 
   // Texts of the message boxes shown so far, in order.
   QStringList messages() const;
+  // Addresses handed to the browser so far, in order.
+  QList<QUrl> openedUrls() const;
   void clear() { transcript.clear(); }
 };
 

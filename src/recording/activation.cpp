@@ -16,6 +16,7 @@
 #include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
+#include "shell/window_fit.h"
 #include "widgets/colours.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
@@ -207,8 +208,10 @@ void TForm1::displayClick() {
     recPanels[c]->setFixedHeight(wide ? 200 : 97);
     birdControls[c]->setFixedHeight(wide ? 195 : 95);
   }
-  resize(wide ? 970 : 510, height());
   display->setText(wide ? "Smaller" : "Bigger");
+  // 970 or 510 wide, or what the panels' columns need, and tall enough for every row, as
+  // far as the screen allows: beyond that the panels scroll.
+  tirra::shell::fitToScreen(this, tirra::shell::sizeShowingChannels(this, wide ? 970 : 510));
 }
 
 void TForm1::trigger1Click(QObject* sender) {

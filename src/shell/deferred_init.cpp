@@ -16,6 +16,7 @@
 #include "recording/bird_props.h"
 #include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
+#include "shell/folder_notes.h"
 #include "shell/tform1.h"
 
 using tirra::rec::FloatValue;
@@ -101,6 +102,9 @@ void TForm1::deferredInitialise() {
 
   // 17. Ready.
   wait->setVisible(false);
+
+  // Where the channels' folders land on this machine, drive by drive.
+  tirra::shell::reportDrives(*this);
 }
 
 void TForm1::loadTrainingButtons() {

@@ -1,7 +1,11 @@
 // Connects the window's handlers to its widgets: the shell's own here, then each
 // concern's, wired in its own folder (see shell/wiring.h).
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 
+#include "shell/folder_notes.h"
 #include "shell/wiring.h"
 
 void TForm1::connectHandlers() {
@@ -17,4 +21,22 @@ void TForm1::connectShellHandlers() {
   connect(Timer1, &QTimer::timeout, this, [this] { tirra::guard([this] { Timer1Timer(); }); });
   tirra::wiring::onWidget<QSlider>(this, "timer_interval", &QSlider::valueChanged,
                                    [](TForm1* f) { f->timer_intervalChange(); });
+  tirra::wiring::onWidget<QPushButton>(this, "resetLights", &QPushButton::clicked,
+                                       [](TForm1* f) { f->resetLightsClick(); });
+  // The help links hand over the link they were clicked on.
+  for (int n = 1; n <= 3; ++n) {
+    QLabel* link = findChild<QLabel*>(QString("LinkLabel%1").arg(n));
+    if (!link) continue;
+    connect(link, &QLabel::linkActivated, this, [this, link](const QString& href) {
+      tirra::guard([&] { LinkLabel1LinkClick(link, href); });
+    });
+  }
+  // The folder fields' hints tell the local folder their text stands for.
+  for (const char* family : {"tmpSound%1", "save%1"}) {
+    tirra::wiring::onFamily<QLineEdit>(this, family, 1, 10, &QLineEdit::textChanged, [](TForm1*, QObject* edit) {
+      tirra::shell::showLocalFolder(static_cast<QLineEdit*>(edit));
+    });
+    for (int n = 1; n <= 10; ++n)
+      if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(family).arg(n))) tirra::shell::showLocalFolder(edit);
+  }
 }

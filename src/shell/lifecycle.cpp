@@ -8,6 +8,7 @@
 #include "platform/errorguard.h"
 #include "recording/component/ztbirdengine.h"
 #include "shell/tform1.h"
+#include "shell/window_fit.h"
 
 void TForm1::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
@@ -18,8 +19,10 @@ void TForm1::showEvent(QShowEvent* e) {
 }
 
 void TForm1::FormShow() {
-  // Always at the top-left corner of the screen, whatever position it was built at.
+  // Always at the top-left corner of the screen, whatever position it was built at, and
+  // never larger than the screen.
   move(0, 0);
+  tirra::shell::fitToScreen(this, size());
   for (int c = 0; c < 10; ++c) {
     thresholdBars[c] = widget<QSlider>(QString("trckThreshold%1").arg(c + 1));
     gainBars[c] = widget<QSlider>(QString("gain%1").arg(c + 1));

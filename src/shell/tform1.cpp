@@ -18,6 +18,7 @@
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
 #include "shell/pages/pages.h"
+#include "shell/window_fit.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
 
@@ -50,12 +51,14 @@ void TForm1::buildWindow() {
   lay->setContentsMargins(0, 0, 0, 0);
   controls = new QTabWidget(central);
   controls->setObjectName("controls");
-  controls->addTab(buildMainPage(), "Main");
-  controls->addTab(buildRecordingPage(), "Recording");
-  controls->addTab(buildPlaybacksPage(), "Playbacks");
-  controls->addTab(buildDevicesPage(), "Operant devices");
-  controls->addTab(buildAnimalsPage(), "Animals");
-  controls->addTab(buildLogPage(), "Log && options");
+  // Every page scrolls where the screen is smaller than the page needs.
+  using tirra::shell::scrollablePage;
+  controls->addTab(scrollablePage(buildMainPage()), "Main");
+  controls->addTab(scrollablePage(buildRecordingPage()), "Recording");
+  controls->addTab(scrollablePage(buildPlaybacksPage()), "Playbacks");
+  controls->addTab(scrollablePage(buildDevicesPage()), "Operant devices");
+  controls->addTab(scrollablePage(buildAnimalsPage()), "Animals");
+  controls->addTab(scrollablePage(buildLogPage()), "Log && options");
   controls->setCurrentIndex(0);
   lay->addWidget(controls);
   setCentralWidget(central);

@@ -71,6 +71,9 @@ class TForm1 : public QMainWindow {
   // System Messages (system_messages.cpp): what the station tells the engineer beyond
   // message boxes, one line each, stamped with the date and time.
   void systemMessage(const QString& text);
+  void resetLightsClick();  // "Clear" empties the list
+  // the three "Help" links (help_links.cpp): the manual at the link's section
+  void LinkLabel1LinkClick(QObject* sender, const QString& link);
 
   QString dateText;
   QString timeText;

@@ -6,33 +6,12 @@
 #include <QTemporaryDir>
 
 #include "platform/paths.h"
+#include "support/scoped_env.h"
 #include "support/stationhome.h"
 
 namespace {
 
-// Sets (or clears) one environment variable for the lifetime of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name) {
-    had_ = qEnvironmentVariableIsSet(name);
-    old_ = qgetenv(name);
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-  bool had_ = false;
-};
+using tirra::test::ScopedEnv;
 
 TEST(DriveRoot, DriveCIsTheHomeFolderUnlessNamed) {
   {
@@ -135,6 +114,65 @@ TEST(FolderServices, TestAndCreateThroughStoredPaths) {
   EXPECT_FALSE(tirra::makeFolders("   "));
   // A file in the way cannot become a folder.
   EXPECT_FALSE(tirra::makeFolders("c:\\tirra\\birds.txt\\sub"));
+}
+
+// The drive letters of the channels' folders, told plainly: which folder of this machine
+// each stands for, and which letters have none of their own.
+TEST(DriveReport, OneLinePerLetterInOrderOfFirstUse) {
+  tirra::test::StationHome home;  // drive c is the test's own folder
+  QTemporaryDir d;
+  ScopedEnv driveD("TIRRA_DRIVE_D", d.path().toLocal8Bit());
+  ScopedEnv noDriveE("TIRRA_DRIVE_E", QByteArray());
+  struct Case {
+    const char* label;
+    QList<tirra::ChannelFolder> folders;
+    QStringList lines;
+  } cases[] = {
+      {"no folders", {}, {}},
+      {"only posix and relative folders", {{1, "/srv/songs"}, {2, "songs\\in"}, {3, ""}}, {}},
+      {"drive c for two channels, named once",
+       {{1, "c:\\TIRRA\\tmpSound\\"}, {1, "c:\\tirra\\in1"}, {2, "C:\\tirra\\in2"}},
+       {"Drive c: is " + home.path() + " (TIRRA_DRIVE_C); used by channels 1, 2"}},
+      {"a letter with a folder of its own",
+       {{4, "D:\\birds\\tmp"}},
+       {"Drive d: is " + d.path() + " (TIRRA_DRIVE_D); used by channel 4"}},
+      {"a letter without one, after c",
+       {{5, "c:\\tirra\\in5"}, {7, "e:\\stage1"}, {6, "E:\\tmp"}},
+       {"Drive c: is " + home.path() + " (TIRRA_DRIVE_C); used by channel 5",
+        "Drive e: has no folder of its own (TIRRA_DRIVE_E is not set): its folders go to " + QDir::homePath() +
+            "/drive_e; used by channels 7, 6"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tirra::describeDrives(c.folders), c.lines) << c.label;
+}
+
+TEST(DriveReport, DriveCWithoutItsVariableIsTheHomeFolder) {
+  ScopedEnv noDriveC("TIRRA_DRIVE_C", QByteArray());
+  EXPECT_EQ(tirra::describeDrives({{3, "c:\\tirra\\in3"}}),
+            QStringList{"Drive c: is the home folder " + QDir::homePath() +
+                        " (TIRRA_DRIVE_C is not set); used by channel 3"});
+  EXPECT_FALSE(tirra::driveHasOwnFolder('c'));
+}
+
+TEST(DriveReport, TheFolderNoteOfAFieldHint) {
+  tirra::test::StationHome home;
+  ASSERT_TRUE(QDir().mkpath(home.file("tirra/tmpSound")));
+  ScopedEnv noDriveF("TIRRA_DRIVE_F", QByteArray());
+  struct Case {
+    const char* stored;
+    QString note;
+  } cases[] = {
+      {"", ""},
+      {"   ", ""},
+      // The existing folder's own spelling, and the missing rest as typed.
+      {"c:\\TIRRA\\TMPSOUND\\new", "Local folder: " + home.path() + "/tirra/tmpSound/new"},
+      {"/srv/songs", "Local folder: /srv/songs"},
+      {"f:\\in1", "Local folder: " + QDir::homePath() +
+                        "/drive_f/in1 (drive f: has no folder of its own: TIRRA_DRIVE_F is not set)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tirra::localFolderNote(c.stored), c.note) << c.stored;
+  EXPECT_EQ(tirra::driveLetterOf("F:\\x"), QChar('f'));
+  EXPECT_TRUE(tirra::driveLetterOf("/f:/x").isNull());
+  EXPECT_TRUE(tirra::driveLetterOf("f").isNull());
 }
 
 }  // namespace

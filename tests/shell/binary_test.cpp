@@ -1,6 +1,9 @@
 // The real program, started as a user starts it: what it says and how it ends when its
 // properties file is missing or incomplete, and that it builds its tables when it is not.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -82,6 +85,17 @@ TEST(StationProgram, StartsOnAnEmptyDatabaseAndCreatesItsTables) {
   EXPECT_EQ(p.state(), QProcess::Running);
   p.kill();
   p.waitForFinished(5000);
+}
+
+// The build puts the manual beside the program, so the "Help" links find it even when
+// the source tree the station was built from has moved away.
+TEST(StationProgram, CarriesItsManualBesideIt) {
+  const QString beside = QFileInfo(qEnvironmentVariable("TIRRA_STATION_BINARY")).dir().filePath("docs/manual.html");
+  QFile copy(beside);
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << beside.toStdString();
+  QFile original(qEnvironmentVariable("TIRRA_SOURCE_DIR") + "/docs/manual.html");
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), original.readAll());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -230,7 +231,9 @@ TEST_F(WindowStructure, DesignedDefaultsReadBack) {
 TEST_F(WindowStructure, ShownWindowSitsTopLeftWithColouredBars) {
   TForm1& f = form();
   EXPECT_EQ(f.pos(), QPoint(0, 0));
-  EXPECT_EQ(f.centralWidget()->size(), QSize(1040, 838));
+  // The designed client area, as far as the screen has room for it.
+  const QSize room = f.screen()->availableGeometry().size() - (f.frameGeometry().size() - f.geometry().size());
+  EXPECT_EQ(f.centralWidget()->size(), QSize(1040, 838).boundedTo(room));
   for (int c = 0; c < 10; ++c) {
     EXPECT_TRUE(f.gainBars[c]->styleSheet().contains("rgb(0,0,255)")) << c;
     EXPECT_TRUE(f.thresholdBars[c]->styleSheet().contains("rgb(255,0,0)")) << c;

@@ -114,6 +114,14 @@ QProgressBar* progressBar(const QString& name, int min, int max, Qt::Orientation
   return p;
 }
 
+QLabel* helpLink(const QString& name, const QString& section, QWidget* parent) {
+  auto* l = label(name, QString("<a href=\"#%1\">Help</a>").arg(section), parent);
+  l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  l->setOpenExternalLinks(false);
+  l->setToolTip("open the manual");
+  return l;
+}
+
 QLabel* note(const QString& text, QWidget* parent) {
   auto* l = label({}, text, parent);
   l->setWordWrap(true);

@@ -76,6 +76,8 @@ QDateEdit* datePicker(const QString& name, QWidget* parent = nullptr);
 // TProgressBar.
 QProgressBar* progressBar(const QString& name, int min, int max, Qt::Orientation o,
                           QWidget* parent = nullptr);
+// A "Help" link to a section of the station's manual (the window opens it when clicked).
+QLabel* helpLink(const QString& name, const QString& section, QWidget* parent = nullptr);
 // An explanatory note on a page (wrapped, in a quieter colour).
 QLabel* note(const QString& text, QWidget* parent = nullptr);
 // TFileListBox (mask "*.wav").

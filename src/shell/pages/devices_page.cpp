@@ -35,11 +35,8 @@ QWidget* settingsPage() {
   top->addWidget(checkBox("NIcard_exists", "Enable Operant Training (NI card installed)"));
   top->addStretch(1);
   top->addWidget(button("help_keys", "Help", "how to wire and test the keys"));
-  auto* link = label("LinkLabel3", "<a href=\"https://tirra.example.org/manual/operant-devices\">Help</a>");
-  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  link->setOpenExternalLinks(false);
   top->addSpacing(8);
-  top->addWidget(link);
+  top->addWidget(helpLink("LinkLabel3", "keys"));
   v->addLayout(top);
 
   auto* card = new QGroupBox("Digital I/O card");

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "recording/component/ztbird.h"
@@ -170,20 +171,25 @@ QWidget* buildMainPage() {
   auto* engine = named(new TztBirdEngine, "ztBirdEngine1");
   engine->setFixedSize(12, 12);
   h->addWidget(engine);
-  auto* help = label("LinkLabel1", "<a href=\"https://tirra.example.org/manual/recording\">Help</a>");
-  help->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  help->setOpenExternalLinks(false);
-  h->addWidget(help);
+  h->addWidget(helpLink("LinkLabel1", "recording"));
   v->addWidget(bar);
 
   auto* wait = label("wait", QString(34, ' ') + "Please wait");
   wait->setStyleSheet("color: red; font: bold 11pt;");
   v->addWidget(wait);
 
-  auto* grid = new QGridLayout;
+  // The channel panels scroll under the top bar when the screen is too small for them.
+  auto* channels = new QWidget;
+  channels->setObjectName("channel_area");
+  auto* grid = new QGridLayout(channels);
   grid->setObjectName("channel_grid");
+  grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(3);
   for (int n = 1; n <= 10; ++n) grid->addWidget(channelPanel(n), (n - 1) / 2, (n - 1) % 2);
-  v->addLayout(grid, 1);
+  auto* scroll = named(new QScrollArea, "channel_scroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(channels);
+  v->addWidget(scroll, 1);
   return page;
 }

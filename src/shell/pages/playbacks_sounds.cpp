@@ -149,10 +149,7 @@ QWidget* buildPlaybackSoundsPage() {
   auto* update = button("Update_lists", "Update Sound Lists", "read every list's folder again");
   top->addWidget(update, 0, Qt::AlignVCenter);
   top->addStretch(1);
-  auto* help = label("LinkLabel2", "<a href=\"https://tirra.example.org/manual/playbacks\">Help</a>");
-  help->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  help->setOpenExternalLinks(false);
-  top->addWidget(help, 0, Qt::AlignVCenter);
+  top->addWidget(helpLink("LinkLabel2", "training"), 0, Qt::AlignVCenter);
   v->addLayout(top);
 
   auto* scroll = named(new QScrollArea, "sound_scrollBox");
