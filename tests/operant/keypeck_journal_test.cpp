@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
 #include <QSqlQuery>
 
@@ -244,6 +245,55 @@ TEST_F(KeyPeckJournalTest, AWrittenJournalShrinksAndGoesOn) {
   journal->append(numberedRow(1201));
   ASSERT_TRUE(waitFor([&] { return settled(*journal, 1201); }));
   EXPECT_EQ(stored(), numberedRows(1, 1201));
+}
+
+// A station killed while its rows wait: the next start writes them, once.
+TEST_F(KeyPeckJournalTest, RowsOfAKilledStationAreWrittenAtTheNextStart) {
+  QProcess child;
+  child.start(KEYPECK_JOURNAL_CHILD, {file.path(), db.name(), "25"});
+  ASSERT_TRUE(child.waitForStarted());
+  ASSERT_TRUE(waitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(child.readLine().trimmed(), "appended") << child.readAllStandardError().toStdString();
+  child.kill();
+  ASSERT_TRUE(child.waitForFinished());
+  EXPECT_TRUE(stored().isEmpty());
+
+  auto journal = open();
+  EXPECT_EQ(journal->waiting(), 25);
+  ASSERT_TRUE(waitFor([&] { return settled(*journal, 25); }));
+  EXPECT_EQ(stored(), numberedRows(1, 25));
+}
+
+// The station logged in anew through "Connect": the writer uses the new login.
+TEST_F(KeyPeckJournalTest, RowsWaitForTheRightLogin) {
+  ServerLogin wrong = login();
+  wrong.password = "not the password";
+  auto journal = file.open(wrong);
+  appendAll(*journal, numberedRows(1, 3));
+  ASSERT_TRUE(waitFor([&] { return !file.failures().isEmpty(); }));
+  EXPECT_TRUE(file.failures().first().contains("Access denied")) << file.failures().first().toStdString();
+  EXPECT_EQ(journal->waiting(), 3);
+  journal->setLogin(login());
+  ASSERT_TRUE(waitFor([&] { return settled(*journal, 3); }));
+  EXPECT_EQ(stored(), numberedRows(1, 3));
+}
+
+// A line spoilt in the middle of the file (not a line cut short at its end): the rows
+// around it are written, the line is kept in a file beside the journal, and the window
+// is told.
+TEST_F(KeyPeckJournalTest, ADamagedLineIsKeptAsideAndReported) {
+  QByteArray spoilt = rowLine(JournalEntry{2, db.name(), numberedRow(2)});
+  spoilt[spoilt.indexOf("s0002")] = 'S';
+  file.write(tirra::operant::headerLine("6f1c2a8e-0000-4000-8000-0000000000d2", 1) +
+             rowLine(JournalEntry{1, db.name(), numberedRow(1)}) + spoilt +
+             rowLine(JournalEntry{3, db.name(), numberedRow(3)}));
+  auto journal = open();
+  ASSERT_TRUE(waitFor([&] { return settled(*journal, 2) && !file.failures().isEmpty(); }));
+  EXPECT_EQ(stored(), (QVector<KeyPeckRow>{numberedRow(1), numberedRow(3)}));
+  EXPECT_TRUE(file.failures().first().contains(file.path() + ".damaged")) << file.failures().first().toStdString();
+  QFile damaged(file.path() + ".damaged");
+  ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+  EXPECT_EQ(damaged.readAll(), spoilt);
 }
 
 TEST_F(KeyPeckJournalTest, OneJournalPerFile) {
