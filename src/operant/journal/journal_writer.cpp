@@ -97,7 +97,8 @@ class Writer {
   bool writeBatch(const std::vector<JournalEntry>& batch, const ServerLogin& login, QString& failure);
   QSqlDatabase connection(const ServerLogin& login, const QString& database);
   void disconnect();
-  void setAside(const std::vector<Refused>& refused);
+  // Keeps refused rows in "<journal>.refused"; false with the reason when it cannot.
+  bool setAside(const std::vector<Refused>& refused, QString& failure);
   void markDone(const std::vector<JournalEntry>& batch);
   void compactIfIdle();
 
@@ -145,9 +146,9 @@ void Writer::run() {
     // power cut could make the journal hand out a taken sequence again.
     if (appended != synced && fd >= 0) {
       if (::fdatasync(fd) != 0) {
+        const QString problem = QString::fromLocal8Bit(std::strerror(errno));
         std::lock_guard lock(s_.m);
-        s_.report(QStringLiteral("The key-peck journal %1 could not be forced to the disk: %2")
-                      .arg(s_.path, QString::fromLocal8Bit(std::strerror(errno))));
+        s_.report(QStringLiteral("The key-peck journal %1 could not be forced to the disk: %2").arg(s_.path, problem));
       }
       synced = appended;
     }
@@ -252,8 +253,11 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
   }
   if (!run(kWriteLastSequence, {s_.journalId, batch.back().sequence})) return fail(q.lastError());
   // Kept before the commit: should the commit fail, a refused row is set aside twice
-  // rather than not at all.
-  setAside(refused);
+  // rather than not at all; if it cannot be kept, the rows wait.
+  if (!setAside(refused, failure)) {
+    db.rollback();
+    return false;
+  }
   if (!db.commit()) return fail(db.lastError());
 
   std::lock_guard lock(s_.m);
@@ -268,8 +272,8 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
   return true;
 }
 
-void Writer::setAside(const std::vector<Refused>& refused) {
-  if (refused.empty()) return;
+bool Writer::setAside(const std::vector<Refused>& refused, QString& failure) {
+  if (refused.empty()) return true;
   QByteArray lines;
   for (const Refused& r : refused) {
     const KeyPeckRow& row = r.entry.row;
@@ -278,12 +282,12 @@ void Writer::setAside(const std::vector<Refused>& refused) {
              '\n';
   }
   QFile file(s_.path + ".refused");
-  if (file.open(QIODevice::Append) && file.write(lines) == lines.size() && file.flush()) {
-    ::fdatasync(file.handle());
-    return;
-  }
-  std::lock_guard lock(s_.m);
-  s_.report(QStringLiteral("Refused key-peck rows could not be kept in %1: %2").arg(file.fileName(), file.errorString()));
+  if (file.open(QIODevice::Append) && file.write(lines) == lines.size() && file.flush() &&
+      ::fdatasync(file.handle()) == 0)
+    return true;
+  failure = QStringLiteral("The server refused a key-peck row (%1), and it cannot be kept in %2: %3")
+                .arg(refused.front().reason, file.fileName(), file.errorString());
+  return false;
 }
 
 void Writer::markDone(const std::vector<JournalEntry>& batch) {

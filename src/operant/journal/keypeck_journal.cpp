@@ -137,6 +137,9 @@ KeyPeckJournal::KeyPeckJournal(const QString& file, const ServerLogin& login, QO
   s.lock = std::make_unique<QLockFile>(s.path + ".lock");
   s.lock->setStaleLockTime(0);  // only a lock whose process is gone is stale
   if (!s.lock->tryLock(0)) {
+    if (s.lock->error() != QLockFile::LockFailedError)
+      throw StationError(QStringLiteral("The key-peck journal %1 cannot be locked: its folder cannot be written.")
+                             .arg(s.path));
     qint64 pid = 0;
     QString host, program;
     s.lock->getLockInfo(&pid, &host, &program);
@@ -156,14 +159,18 @@ KeyPeckJournal::KeyPeckJournal(const QString& file, const ServerLogin& login, QO
   const JournalContents c = readJournal(bytes);
 
   if (!c.damagedLines.isEmpty()) {
-    // Kept for a person to look at; the rows on them cannot be read back.
+    // Kept for a person to look at before the journal is written anew without them; the
+    // rows on them cannot be read back.
     QFile damaged(s.path + ".damaged");
-    const bool kept = damaged.open(QIODevice::Append) && damaged.write(c.damagedLines.join('\n') + '\n') >= 0 &&
-                      damaged.flush();
-    s.startProblems << QStringLiteral("%1 line(s) of the key-peck journal %2 could not be read%3.")
+    const QByteArray lines = c.damagedLines.join('\n') + '\n';
+    if (!damaged.open(QIODevice::Append) || damaged.write(lines) != lines.size() || !damaged.flush() ||
+        ::fdatasync(damaged.handle()) != 0)
+      throw StationError(QStringLiteral("The key-peck journal %1 has lines that cannot be read, and they cannot be "
+                                        "kept in %2: %3")
+                             .arg(s.path, damaged.fileName(), damaged.errorString()));
+    s.startProblems << QStringLiteral("%1 line(s) of the key-peck journal %2 could not be read; they were kept in %3.")
                            .arg(c.damagedLines.size())
-                           .arg(s.path, kept ? QStringLiteral("; they were kept in %1").arg(damaged.fileName())
-                                             : QString());
+                           .arg(s.path, damaged.fileName());
   }
 
   // The file is written anew with only the waiting rows: done rows and a line cut short

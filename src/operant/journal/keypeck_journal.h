@@ -12,13 +12,23 @@
 // when the station closes or is killed are written by the next journal opened on the
 // file. Each row is written once: the insert and the row's sequence number go into the
 // server in one transaction (table key_peck_journal), and rows whose sequence the server
-// already holds are skipped.
+// already holds are skipped. (A key_pecks table of a non-transactional engine, MyISAM,
+// cannot take part in the transaction: a connection lost just before the commit then
+// has the rows written again, so they arrive at least once.)
 //
 // A row the server refuses for its own values (a date that is not a date, a text longer
 // than its column) cannot wait for a better server: it is set aside in the file
 // "<journal>.refused", writeFailed says so, and the rows behind it go on.
 //
 // One journal object per file: a second one on a file in use throws.
+//
+// In the window:
+//   journal = new KeyPeckJournal(KeyPeckJournal::stationFile(), ServerLogin::of(MyConnection1), this);
+//   connect(journal, &KeyPeckJournal::waitingChanged, ...);  // show the rows that wait
+//   connect(journal, &KeyPeckJournal::writeFailed, ...);     // show why
+//   journal->append({bird, key, song, date, time});          // where a row is logged
+//   journal->setDatabase(name);                              // after a database switch
+//   journal->setLogin(ServerLogin::of(MyConnection1));       // after a new login
 #include <QObject>
 #include <QString>
 #include <memory>
