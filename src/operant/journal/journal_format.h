@@ -1,0 +1,60 @@
+#pragma once
+// The key-peck journal's file: UTF-8 text, one line per record, each line ending in a
+// CRC-32 of what precedes it, fields separated by tabs (a tab, newline, carriage return
+// or backslash inside a value is written as \t, \n, \r or \\):
+//
+//   J <journal id> <next sequence> <crc>        the header, first line of the file
+//   R <sequence> <database> <bird> <key> <song> <date> <time> <crc>
+//                                              a key_pecks row waiting for the server
+//   D <sequence> <crc>                         every row up to this sequence is written
+//
+// Sequences rise by one per row and never start again for a journal id: the server keeps
+// the last sequence it took from each journal (table key_peck_journal), and rows at or
+// below it are not written twice. A last line without its newline (a write cut short by a
+// power cut or a kill) is ignored; other lines that do not read back are counted as
+// damaged.
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace tirra::operant {
+
+// One row of the key_pecks table as the station logs it.
+struct KeyPeckRow {
+  QString bird;  // bird_ID
+  int key = 0;   // key_pecked: 1 or 2 the key, 0 passive playback, -1 both keys
+  QString song;  // song_played: "keypeck event" or the played file's name
+  QString date;  // date, yyyy-mm-dd
+  QString time;  // time, hh:mm:ss
+
+  bool operator==(const KeyPeckRow&) const = default;
+};
+
+// A row in the journal: its sequence and the database it goes to.
+struct JournalEntry {
+  qint64 sequence = 0;
+  QString database;
+  KeyPeckRow row;
+};
+
+QByteArray headerLine(const QString& journalId, qint64 nextSequence);
+QByteArray rowLine(const JournalEntry& entry);
+QByteArray doneLine(qint64 upToSequence);
+
+// What a journal file holds.
+struct JournalContents {
+  QString journalId;              // empty when the file has no readable header
+  qint64 nextSequence = 1;        // above every sequence the file has used
+  qint64 doneUpTo = 0;            // the highest done mark
+  QVector<JournalEntry> waiting;  // rows above doneUpTo, in sequence order
+  QByteArrayList damagedLines;    // complete lines that did not read back
+  qint64 intactBytes = 0;         // length of the file up to its last complete line
+};
+
+JournalContents readJournal(const QByteArray& bytes);
+
+// Tab-separated fields with the journal's escapes: for the file of rows the server
+// refused, which a person reads.
+QByteArray escapedFields(const QStringList& fields);
+
+}  // namespace tirra::operant

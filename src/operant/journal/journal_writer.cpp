@@ -1,0 +1,341 @@
+// The journal's writer thread: it sends the waiting rows to the server in order, with a
+// connection of its own, and marks them done in the journal.
+#include "operant/journal/journal_writer.h"
+
+#include <unistd.h>
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace tirra::operant {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kFirstRetry{500};
+constexpr milliseconds kLongestRetry{5000};
+// Rows sent in one transaction when many wait (after the server was away).
+constexpr size_t kBatchRows = 200;
+// The file is written anew, with only its header, once all rows are written and it has
+// grown to this many lines.
+constexpr int kCompactAfterLines = 1000;
+
+// The station's own table: for each journal (one per station and file), the last row
+// sequence the server took from it. Written in the same transaction as the rows.
+const char* const kCreateJournalTable =
+    "CREATE TABLE IF NOT EXISTS `key_peck_journal` ("
+    "`journal_id` char(36) NOT NULL, "
+    "`last_sequence` bigint NOT NULL, "
+    "PRIMARY KEY (`journal_id`)) ENGINE=InnoDB";
+const char* const kReadLastSequence =
+    "SELECT `last_sequence` FROM `key_peck_journal` WHERE `journal_id` = ? FOR UPDATE";
+const char* const kWriteLastSequence =
+    "INSERT INTO `key_peck_journal` (`journal_id`, `last_sequence`) VALUES (?, ?) "
+    "ON DUPLICATE KEY UPDATE `last_sequence` = GREATEST(`last_sequence`, VALUES(`last_sequence`))";
+const char* const kInsertRow =
+    "INSERT INTO key_pecks(bird_ID, key_pecked, song_played, date, time) VALUES(?,?, ?, ?,?)";
+
+QString serverText(const QSqlError& e) {
+  const QString server = e.databaseText().trimmed();
+  return server.isEmpty() ? e.text().trimmed() : server;
+}
+
+// Errors about the row's own values: the same row would be refused by any server, so
+// it must not hold up the rows behind it.
+bool refusedForItsValues(const QSqlError& e) {
+  static const QSet<QString> codes{
+      "1048",  // column cannot be null
+      "1264",  // out of range
+      "1265",  // data truncated
+      "1292",  // incorrect date or time value
+      "1366",  // incorrect value for the column (e.g. its character set)
+      "1367",  // illegal value for the type
+      "1406",  // data too long for the column
+  };
+  return codes.contains(e.nativeErrorCode());
+}
+
+// An empty text is bound as '' (a null QString would store NULL).
+QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+struct Refused {
+  JournalEntry entry;
+  QString reason;
+};
+
+struct Failure {
+  QString text;
+};
+
+class Writer {
+ public:
+  explicit Writer(JournalShared& s) : s_(s) {
+    static QAtomicInt counter;
+    name_ = QStringLiteral("tirra-keypeck-journal-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name_);
+  }
+  ~Writer() {
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+  }
+
+  void run();
+
+ private:
+  // Sends one batch (rows of one database, in order) in one transaction; false with the
+  // server's text when it could not.
+  bool writeBatch(const std::vector<JournalEntry>& batch, const ServerLogin& login, QString& failure);
+  QSqlDatabase connection(const ServerLogin& login, const QString& database);
+  void disconnect();
+  // Keeps refused rows in "<journal>.refused"; false with the reason when it cannot.
+  bool setAside(const std::vector<Refused>& refused, QString& failure);
+  void markDone(const std::vector<JournalEntry>& batch);
+  void compactIfIdle();
+
+  JournalShared& s_;
+  QString name_;
+  QString current_;          // the database the connection is using
+  QSet<QString> hasTable_;   // databases where key_peck_journal is known to exist
+};
+
+void Writer::run() {
+  Clock::time_point retryAt = Clock::now();
+  milliseconds backoff{0};
+  quint64 synced = 0;  // rows appended before the constructor's rewrite were forced to disk there
+  QString lastFailure;
+  for (;;) {
+    std::vector<JournalEntry> batch;
+    ServerLogin login;
+    bool relogin = false;
+    quint64 appended = 0;
+    int fd = -1;
+    {
+      std::unique_lock lock(s_.m);
+      for (;;) {
+        if (s_.stop) return;
+        if (s_.loginChanged) retryAt = Clock::now();
+        if (!s_.queue.empty() && Clock::now() >= retryAt) break;
+        if (s_.queue.empty())
+          s_.cv.wait(lock);
+        else
+          s_.cv.wait_until(lock, retryAt);
+      }
+      const QString database = s_.queue.front().database;
+      for (const JournalEntry& e : s_.queue) {
+        if (e.database != database || batch.size() == kBatchRows) break;
+        batch.push_back(e);
+      }
+      login = s_.login;
+      relogin = std::exchange(s_.loginChanged, false);
+      appended = s_.appended;
+      fd = s_.fd;  // changed only by this thread (compactIfIdle)
+    }
+    if (relogin) disconnect();
+    // A row reaches the server only once its line is on the disk: the server's record of
+    // the sequences taken must never run ahead of what the journal can read back, or a
+    // power cut could make the journal hand out a taken sequence again.
+    if (appended != synced && fd >= 0) {
+      if (::fdatasync(fd) != 0) {
+        const QString problem = QString::fromLocal8Bit(std::strerror(errno));
+        std::lock_guard lock(s_.m);
+        s_.report(QStringLiteral("The key-peck journal %1 could not be forced to the disk: %2").arg(s_.path, problem));
+      }
+      synced = appended;
+    }
+
+    QString failure;
+    if (writeBatch(batch, login, failure)) {
+      markDone(batch);
+      backoff = milliseconds{0};
+      lastFailure.clear();
+      compactIfIdle();
+      continue;
+    }
+    disconnect();
+    backoff = backoff.count() == 0 ? kFirstRetry : std::min(backoff * 2, kLongestRetry);
+    retryAt = Clock::now() + backoff;
+    if (failure != lastFailure) {
+      lastFailure = failure;
+      std::lock_guard lock(s_.m);
+      s_.report(failure);
+    }
+  }
+}
+
+QSqlDatabase Writer::connection(const ServerLogin& login, const QString& database) {
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  if (db.isOpen()) return db;
+  db.setHostName(login.server);
+  db.setPort(login.port);
+  db.setUserName(login.username);
+  db.setPassword(login.password);
+  db.setDatabaseName(database);
+  // Timeouts keep a server that stopped answering from holding the writer (and a closing
+  // station waiting for it) for long.
+  QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"), QStringLiteral("MYSQL_OPT_READ_TIMEOUT=10"),
+                      QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=10")};
+  if (!login.socket.isEmpty()) options << "UNIX_SOCKET=" + login.socket;
+  db.setConnectOptions(options.join(';'));
+  if (db.open()) current_ = database;
+  return db;
+}
+
+void Writer::disconnect() {
+  QSqlDatabase::database(name_, false).close();
+  hasTable_.clear();
+  current_.clear();
+}
+
+bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogin& login, QString& failure) {
+  const QString& database = batch.front().database;
+  QSqlDatabase db = connection(login, database);
+  if (!db.isOpen()) {
+    failure = serverText(db.lastError());
+    return false;
+  }
+  QSqlQuery q(db);
+  auto run = [&](const char* statement, const QVariantList& values) {
+    if (!q.prepare(QString::fromLatin1(statement))) return false;
+    for (const QVariant& v : values) q.addBindValue(v);
+    return q.exec();
+  };
+  auto fail = [&](const QSqlError& e) {
+    failure = serverText(e);
+    db.rollback();
+    return false;
+  };
+
+  if (current_ != database) {
+    QString quoted = database;
+    quoted.replace('`', "``");
+    if (!q.exec("USE `" + quoted + '`')) return fail(q.lastError());
+    current_ = database;
+  }
+  if (!hasTable_.contains(database)) {
+    if (!q.exec(QString::fromLatin1(kCreateJournalTable))) return fail(q.lastError());
+    hasTable_.insert(database);
+  }
+
+  // One transaction for the rows and the last sequence, so that a crash or a lost
+  // connection leaves either both or neither. This holds while key_pecks is transactional
+  // (InnoDB, the server's default engine). A key_pecks of a non-transactional engine
+  // (MyISAM) keeps each row as soon as it is inserted: if the connection is lost between
+  // the inserts and the commit, those rows are in the table without their sequence and are
+  // written again on the next attempt. Rows are then written at least once, never lost.
+  if (!db.transaction()) return fail(db.lastError());
+  if (!run(kReadLastSequence, {s_.journalId})) return fail(q.lastError());
+  const qint64 last = q.next() ? q.value(0).toLongLong() : 0;
+
+  QSqlQuery insert(db);
+  if (!insert.prepare(QString::fromLatin1(kInsertRow))) return fail(insert.lastError());
+  std::vector<Refused> refused;
+  for (const JournalEntry& e : batch) {
+    if (e.sequence <= last) continue;  // the server took it before the done mark was written
+    insert.addBindValue(text(e.row.bird));
+    insert.addBindValue(e.row.key);
+    insert.addBindValue(text(e.row.song));
+    insert.addBindValue(text(e.row.date));
+    insert.addBindValue(text(e.row.time));
+    if (insert.exec()) continue;
+    // A failed statement undoes itself only; the transaction goes on.
+    if (!refusedForItsValues(insert.lastError())) return fail(insert.lastError());
+    refused.push_back({e, serverText(insert.lastError())});
+  }
+  if (!run(kWriteLastSequence, {s_.journalId, batch.back().sequence})) return fail(q.lastError());
+  // Kept before the commit: should the commit fail, a refused row is set aside twice
+  // rather than not at all; if it cannot be kept, the rows wait.
+  if (!setAside(refused, failure)) {
+    db.rollback();
+    return false;
+  }
+  if (!db.commit()) return fail(db.lastError());
+
+  std::lock_guard lock(s_.m);
+  for (const Refused& r : refused) {
+    const KeyPeckRow& row = r.entry.row;
+    s_.report(QStringLiteral("The server refused the key-peck row of %1 (key %2, \"%3\", %4 %5): %6. "
+                             "The row was kept in %7.")
+                  .arg(row.bird)
+                  .arg(row.key)
+                  .arg(row.song, row.date, row.time, r.reason, s_.path + ".refused"));
+  }
+  return true;
+}
+
+bool Writer::setAside(const std::vector<Refused>& refused, QString& failure) {
+  if (refused.empty()) return true;
+  QByteArray lines;
+  for (const Refused& r : refused) {
+    const KeyPeckRow& row = r.entry.row;
+    lines += escapedFields({r.entry.database, row.bird, QString::number(row.key), row.song, row.date, row.time,
+                            r.reason}) +
+             '\n';
+  }
+  QFile file(s_.path + ".refused");
+  if (file.open(QIODevice::Append) && file.write(lines) == lines.size() && file.flush() &&
+      ::fdatasync(file.handle()) == 0)
+    return true;
+  failure = QStringLiteral("The server refused a key-peck row (%1), and it cannot be kept in %2: %3")
+                .arg(refused.front().reason, file.fileName(), file.errorString());
+  return false;
+}
+
+void Writer::markDone(const std::vector<JournalEntry>& batch) {
+  std::lock_guard lock(s_.m);
+  s_.writeLine(doneLine(batch.back().sequence));
+  for (size_t i = 0; i < batch.size(); ++i) s_.queue.pop_front();
+  s_.notifyWaiting();
+}
+
+void Writer::compactIfIdle() {
+  quint64 appended = 0;
+  QByteArray header;
+  {
+    std::lock_guard lock(s_.m);
+    if (!s_.queue.empty() || s_.fileLines < kCompactAfterLines) return;
+    appended = s_.appended;
+    header = headerLine(s_.journalId, s_.nextSequence);
+  }
+  // The new file is written and forced to the disk without the lock, so append never
+  // waits for the disk; if a row came meanwhile, the old file stays.
+  QString problem;
+  const int fd = writeNewJournal(s_.path, header, problem);
+  if (fd < 0) return;
+  {
+    std::lock_guard lock(s_.m);
+    if (s_.appended != appended || !putNewJournalInPlace(s_.path, problem)) {
+      ::close(fd);
+      ::unlink(QFile::encodeName(s_.path + ".new").constData());
+      return;
+    }
+    ::close(s_.fd);
+    s_.fd = fd;
+    s_.fileSize = header.size();
+    s_.fileLines = 1;
+  }
+  syncJournalFolder(s_.path);
+}
+
+}  // namespace
+
+void runJournalWriter(std::shared_ptr<JournalShared> shared) {
+  {
+    Writer writer(*shared);
+    writer.run();
+  }
+  std::lock_guard lock(shared->m);
+  shared->finished = true;
+  shared->cv.notify_all();
+}
+
+}  // namespace tirra::operant
