@@ -45,8 +45,9 @@ TEST(StartUp, EmptyDatabaseGetsAllTablesAndTheWindowBecomesReady) {
   // The opaque value 14 is set for every channel, and the station-wide bars reach them all.
   for (int c = 0; c < 10; ++c) {
     EXPECT_EQ(f.birdControls[c]->GetLongValue(14), 32767) << c;
-    // A new channels row holds 300 pre-threshold samples: the bar shows 6 ms, 264 samples.
-    EXPECT_EQ(f.birdControls[c]->GetLongValue(17), 264) << c;
+    // A new channels row holds 300 pre-threshold samples: the bar shows the nearest whole
+    // millisecond, 7 ms, which is 308 samples (and stays so over later starts).
+    EXPECT_EQ(f.birdControls[c]->GetLongValue(17), 308) << c;
     EXPECT_EQ(f.birdControls[c]->GetLongValue(6), 30000) << c;
     EXPECT_EQ(f.birdControls[c]->GetLongValue(7), 1000) << c;
     EXPECT_EQ(f.birdControls[c]->GetLongValue(16), 1) << c;     // scrolling display
