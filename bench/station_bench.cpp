@@ -64,23 +64,29 @@ void BM_StartUpOnExistingDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpOnExistingDatabase)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_MainTimerTickWithoutEngine(benchmark::State& state) {
+// A station started on a fresh database of its own, quiet, for the per-tick benchmarks.
+struct StartedStation {
   tirra::ScopedScriptedPrompts quiet;
   tirra::test::FreshDatabase db;
   tirra::test::StationHome home;
-  home.writeProperties(db.name());
-  auto form = startStation();
+  std::unique_ptr<TForm1> form;
+  StartedStation() {
+    home.writeProperties(db.name());
+    form = startStation();
+  }
+};
+
+void BM_MainTimerTickWithoutEngine(benchmark::State& state) {
+  StartedStation started;
+  TForm1* form = started.form.get();
   for (auto _ : state) form->Timer1Timer();
 }
 BENCHMARK(BM_MainTimerTickWithoutEngine)->Unit(benchmark::kMicrosecond);
 
 // One tick's key work with the stand-in card: three port reads and the 20 detector shapes.
 void BM_KeyReadAndDetectorsPerTick(benchmark::State& state) {
-  tirra::ScopedScriptedPrompts quiet;
-  tirra::test::FreshDatabase db;
-  tirra::test::StationHome home;
-  home.writeProperties(db.name());
-  auto form = startStation();
+  StartedStation started;
+  TForm1* form = started.form.get();
   form->NIcard_exists->setChecked(true);
   for (auto _ : state) {
     form->readKeyLines();
@@ -92,11 +98,8 @@ BENCHMARK(BM_KeyReadAndDetectorsPerTick)->Unit(benchmark::kMicrosecond);
 // The half-minute schedule work: all ten channels training, each with two enabled
 // sessions (one in its window), evaluated in turn.
 void BM_EvaluateTenChannels(benchmark::State& state) {
-  tirra::ScopedScriptedPrompts quiet;
-  tirra::test::FreshDatabase db;
-  tirra::test::StationHome home;
-  home.writeProperties(db.name());
-  auto form = startStation();
+  StartedStation started;
+  TForm1* form = started.form.get();
   for (int c = 0; c < 10; ++c) {
     for (int s : {2 * c, 2 * c + 1}) {
       SessionRecord& r = form->sessionRecords[s];

@@ -17,6 +17,17 @@
 
 namespace {
 const tirra::training::RandomBelow kRandom = [](int n) { return tirra::randomBelow(n); };
+
+// The bird row's `training` column follows the Train button. It is written only when it
+// differs from the row as read: every channel is evaluated every half minute, and ten
+// needless updates each time would hold the window's thread on the server.
+void writeTraining(tirra::db::Table& settings, int c, bool on) {
+  settings.moveTo(c + 3);
+  if ((settings.fieldInt("training") != 0) == on) return;
+  settings.edit();
+  settings.setField("training", on ? 1 : 0);
+  settings.post();
+}
 }  // namespace
 
 bool TForm1::inWindow(int s) const { return tirra::training::inWindow(sessionRecords[s], clockHour, clockMinute); }
@@ -62,12 +73,7 @@ void TForm1::evaluateChannel(int c) {
     keyShapes[2 * c]->setVisible(false);
     keyShapes[2 * c + 1]->setVisible(false);
     playingImages[c]->setVisible(false);
-    if (current.isOpen()) {
-      current.moveTo(c + 3);
-      current.edit();
-      current.setField("training", 0);
-      current.post();
-    }
+    if (current.isOpen()) writeTraining(current, c, false);
     return;
   }
   evaluateSession(2 * c);
@@ -86,10 +92,7 @@ void TForm1::evaluateChannel(int c) {
   keyShapes[2 * c + 1]->setVisible(listens(first, 2) || listens(second, 2));
   playingImages[c]->setVisible((first.enabled && first.control == 0) || (second.enabled && second.control == 0));
   // Written whether or not the table is open: a closed table raises its error here.
-  current.moveTo(c + 3);
-  current.edit();
-  current.setField("training", 1);
-  current.post();
+  writeTraining(current, c, true);
 }
 
 bool TForm1::nightTime() const {

@@ -49,14 +49,8 @@ TEST_F(RecordASong, FromTheSettingsDialogToAKeptFile) {
 
   // Channel 1's settings: the bird box's first input and output, and the bird's name.
   prompts().dialogScripts.push_back([](QDialog* d) {
-    auto* in = d->findChild<QComboBox*>("inputDevice");
-    auto* out = d->findChild<QComboBox*>("outputDevice");
-    in->setCurrentIndex(in->findText("birdbox (ALSA)"));
-    d->findChild<QComboBox*>("inputChannel")->setCurrentIndex(0);
-    out->setCurrentIndex(out->findText("birdbox (ALSA)"));
-    d->findChild<QComboBox*>("outputChannel")->setCurrentIndex(0);
     d->findChild<QLineEdit*>("birdName")->setText("b101");
-    return int(QDialog::Accepted);
+    return tirra::test::chooseBirdBoxInSetupDialog(d);
   });
   f.widget<QPushButton>("options1")->click();
   ASSERT_FALSE(bird(0)->GetStringValue(6).startsWith("inva")) << bird(0)->GetStringValue(6).toStdString();

@@ -37,15 +37,7 @@ class ManualPlay : public SoundListStation {
     SoundListStation::SetUp();
     TForm1& f = form();
     BirdBox::instance().setInput({silence(44100)});
-    st->prompts().dialogScripts.push_back([](QDialog* d) {
-      auto* in = d->findChild<QComboBox*>("inputDevice");
-      auto* out = d->findChild<QComboBox*>("outputDevice");
-      in->setCurrentIndex(in->findText("birdbox (ALSA)"));
-      d->findChild<QComboBox*>("inputChannel")->setCurrentIndex(0);
-      out->setCurrentIndex(out->findText("birdbox (ALSA)"));
-      d->findChild<QComboBox*>("outputChannel")->setCurrentIndex(0);
-      return int(QDialog::Accepted);
-    });
+    st->prompts().dialogScripts.push_back(&tirra::test::chooseBirdBoxInSetupDialog);
     f.widget<QPushButton>("options1")->click();
     f.tmpSoundEdits[0]->setText("c:\\tirra\\tmpSound");
     f.saveEdits[0]->setText("c:\\tirra\\in1");

@@ -1,5 +1,7 @@
 #include "recording/component/test_devices.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -68,6 +70,16 @@ Samples BirdBox::played(int outputs, int output) const {
   out.resize(frames);
   for (std::size_t i = 0; i < frames; ++i) out[i] = s[i * static_cast<std::size_t>(outputs) + static_cast<std::size_t>(output)];
   return out;
+}
+
+int chooseBirdBoxInSetupDialog(QDialog* d) {
+  auto* in = d->findChild<QComboBox*>("inputDevice");
+  auto* out = d->findChild<QComboBox*>("outputDevice");
+  in->setCurrentIndex(in->findText("birdbox (ALSA)"));
+  d->findChild<QComboBox*>("inputChannel")->setCurrentIndex(0);
+  out->setCurrentIndex(out->findText("birdbox (ALSA)"));
+  d->findChild<QComboBox*>("outputChannel")->setCurrentIndex(0);
+  return int(QDialog::Accepted);
 }
 
 }  // namespace tirra::test

@@ -9,6 +9,8 @@
 
 #include "recording/component/sound_helpers.h"
 
+class QDialog;
+
 namespace tirra::test {
 
 // ALSA with its own configuration only: no device unless the machine has a sound card.
@@ -34,5 +36,9 @@ class BirdBox {
   BirdBox();
   QTemporaryDir dir_;  // a path without spaces: ALSA_CONFIG_PATH cannot hold them
 };
+
+// Answers a channel's settings dialog as a user does: the bird box's first input and
+// first output. Returns the dialog's result for a prompts script.
+int chooseBirdBoxInSetupDialog(QDialog* d);
 
 }  // namespace tirra::test
