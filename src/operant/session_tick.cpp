@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "operant/journal/keypeck_journal.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "shell/tform1.h"
@@ -36,13 +37,28 @@ QString fileNameOf(const QString& path) {
 
 }  // namespace
 
-// Writes one row of the key-peck log, as the lab's other programs read it. The values are
-// bound, so a bird named O'Neil or a file named it's.wav is stored as it is.
+tirra::operant::KeyPeckJournal& TForm1::keypeckJournal() {
+  using tirra::operant::KeyPeckJournal;
+  if (!keypeckJournal_) {
+    keypeckJournal_ = std::make_unique<KeyPeckJournal>(KeyPeckJournal::stationFile(),
+                                                       tirra::operant::ServerLogin::of(MyConnection1));
+    auto* waiting = widget<QLabel>(QStringLiteral("keypeckWaiting"));
+    connect(keypeckJournal_.get(), &KeyPeckJournal::waitingChanged, this, [waiting](int rows) {
+      waiting->setText(QStringLiteral("%1 key-peck rows wait for the database").arg(rows));
+      waiting->setVisible(rows > 0);
+    });
+    connect(keypeckJournal_.get(), &KeyPeckJournal::writeFailed, this,
+            [this](const QString& why) { systemMessage("Key-peck rows wait: " + why); });
+  }
+  return *keypeckJournal_;
+}
+
+// One row of the key-peck log, as the lab's other programs read it: into the journal at
+// once, into `key_pecks` by the journal's writer, in order, with bound values (a bird
+// named O'Neil or a file named it's.wav is stored as it is).
 void TForm1::logKeyPeck(const QString& bird, int key, const QString& song, const QString& date,
                         const QString& time) {
-  MyCommand1.execute(QStringLiteral("INSERT INTO key_pecks(bird_ID, key_pecked, song_played, date, time) "
-                                    "VALUES(?, ?, ?, ?, ?)"),
-                     {bird, key, song, date, time});
+  keypeckJournal().append({bird, key, song, date, time});
 }
 
 void TForm1::runSessionTick(int s) {

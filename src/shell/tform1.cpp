@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "operant/journal/keypeck_journal.h"
 #include "persistence/config.h"
 #include "persistence/window/connect_dialog.h"
 #include "platform/paths.h"
@@ -41,6 +42,7 @@ TForm1::TForm1() {
   channelControlsLoaded = false;
 }
 
+// Out of line: the journal's type is complete here.
 TForm1::~TForm1() = default;
 
 void TForm1::buildWindow() {

@@ -39,6 +39,9 @@ class TztBird;
 class TztBirdEngine;
 class UpDown;
 class Tanimals_form;
+namespace tirra::operant {
+class KeyPeckJournal;
+}
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -349,6 +352,10 @@ class TForm1 : public QMainWindow {
   // the per-session tick and the key-peck log (session_tick.cpp)
   void runSessionTick(int s);
   void logKeyPeck(const QString& bird, int key, const QString& song, const QString& date, const QString& time);
+  // Key-peck rows go through a journal file and are written by its own writer, so that
+  // a slow or absent server never holds a tick and no row is lost; made at the first row.
+  tirra::operant::KeyPeckJournal& keypeckJournal();
+  std::unique_ptr<tirra::operant::KeyPeckJournal> keypeckJournal_;
 
   std::int32_t daqDevice = 0;
   std::array<KeyInput, 20> keyInputs{};

@@ -13,7 +13,9 @@
 
 #include "platform/clock.h"
 #include "standin_card.h"
+#include "operant/journal/keypeck_journal.h"
 #include "support/station_fixture.h"
+#include "support/wait.h"
 #include "widgets/colours.h"
 #include "widgets/filelistbox.h"
 #include "widgets/numlab.h"
@@ -73,8 +75,14 @@ class SessionTick : public tirra::test::StationTest {
   // 2k mod 8.
   void press(int j) { ASSERT_EQ(runKeys({"press", QString::number(2 * c + j)}).exitCode, 0); }
   void release(int j) { ASSERT_EQ(runKeys({"release", QString::number(2 * c + j)}).exitCode, 0); }
+  // The rows in `key_pecks` once the journal's writer has written what waits.
   QVector<QVariantList> logRows() {
+    settle();
     return db().rows("SELECT bird_ID, key_pecked, song_played, date, time FROM key_pecks");
+  }
+  void settle() {
+    if (form().keypeckJournal_)
+      ASSERT_TRUE(tirra::test::waitFor([&] { return form().keypeckJournal_->waiting() == 0; }));
   }
   SessionRecord& session() { return form().sessionRecords[s]; }
   double key1Count() { return form().playbackCountLabels[2 * c]->value(); }
@@ -164,6 +172,7 @@ TEST_F(SessionTick, QuotaReachedTurnsTheBoxOliveAndPecksAreStillLogged) {
   EXPECT_EQ(form().boxShapes[c]->brushColor(), colours::Olive);
   EXPECT_EQ(session().songsPlayed, 1);
   // Two peck rows and one playback row.
+  settle();
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM key_pecks WHERE song_played = 'keypeck event'").toInt(), 2);
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM key_pecks WHERE song_played <> 'keypeck event'").toInt(), 1);
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "operant/journal/keypeck_journal.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "records/table_dialog.h"
@@ -41,7 +42,10 @@ void TForm1::change_databaseClick() {
   const QString chosen = dialog.selectedEntry();
   // Closed without a choice: nothing to switch to and nothing to show.
   if (chosen.isEmpty()) return;
-  if (ok) MyConnection1.setDatabase(chosen);
+  if (ok) {
+    MyConnection1.setDatabase(chosen);
+    if (keypeckJournal_) keypeckJournal_->setDatabase(chosen);  // later rows go there too
+  }
   widget<QLabel>("database")->setText(chosen);
 }
 

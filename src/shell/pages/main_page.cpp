@@ -167,6 +167,11 @@ QWidget* buildMainPage() {
   h->addWidget(start);
   h->addWidget(stop);
   h->addWidget(button("save_config", "Save", "save configuration"));
+  // How many key-peck rows wait in the journal for the database (hidden while none wait).
+  auto* waiting = label("keypeckWaiting", {});
+  waiting->setStyleSheet("color: rgb(255,0,0); font-weight: bold;");
+  waiting->setVisible(false);
+  h->addWidget(waiting);
   h->addStretch(1);
   auto* engine = named(new TztBirdEngine, "ztBirdEngine1");
   engine->setFixedSize(12, 12);
