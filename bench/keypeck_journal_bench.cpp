@@ -44,6 +44,8 @@ const KeyPeckRow kRow{"O'Neil", 1, "keypeck event", "2011-05-04", "13:45:07"};
 void BM_AppendWhileTheWriterRuns(benchmark::State& state) {
   Bench b;
   for (auto _ : state) b.journal->append(kRow);
+  // A peck row is logged inside the tick: it must leave the 1 ms tick most of its time.
+  state.SetLabel("goal: under 10 us per append");
   state.SetItemsProcessed(state.iterations());
   state.counters["left_waiting"] = b.journal->waiting();
 }

@@ -113,6 +113,8 @@ void BM_EvaluateTenChannels(benchmark::State& state) {
   form->clockHour = 10;
   for (auto _ : state)
     for (int c = 0; c < 10; ++c) form->evaluateChannel(c);
+  // The half-minute work runs inside one tick of the main timer.
+  state.SetLabel("goal: under 1 ms for the ten channels");
 }
 BENCHMARK(BM_EvaluateTenChannels)->Unit(benchmark::kMicrosecond);
 
