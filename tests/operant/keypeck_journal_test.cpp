@@ -82,7 +82,7 @@ TEST_F(KeyPeckJournalTest, AppendingGoesOnWhileTheServerIsStuck) {
   journal->append(numberedRow(1));
   ASSERT_TRUE(waitFor([&] {
     return db.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                     "WHERE INFO LIKE 'INSERT INTO key_pecks%' AND STATE LIKE 'Waiting%'")
+                     "WHERE INFO LIKE '%key_pecks%' AND INFO NOT LIKE '%PROCESSLIST%' AND STATE LIKE 'Waiting%'")
                .toInt() == 1;
   })) << "the writer never got to the locked table";
   appendAll(*journal, numberedRows(2, 30));
@@ -102,7 +102,7 @@ TEST_F(KeyPeckJournalTest, ClosingWhileTheServerIsStuckKeepsTheRows) {
   appendAll(*journal, numberedRows(1, 5));
   ASSERT_TRUE(waitFor([&] {
     return db.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                     "WHERE INFO LIKE 'INSERT INTO key_pecks%' AND STATE LIKE 'Waiting%'")
+                     "WHERE INFO LIKE '%key_pecks%' AND INFO NOT LIKE '%PROCESSLIST%' AND STATE LIKE 'Waiting%'")
                .toInt() == 1;
   }));
   journal.reset();  // returns although the writer is caught in the insert
