@@ -39,6 +39,8 @@ void TForm1::fillComponentArrays() {
   fill(this, triggerButtons, "trigger%1", 1);
   fill(this, biofeedbackBoxes, "biofeedback%1", 1);
   fill(this, feedbackLabels, "feedbackL%1", 1);
+  fill(this, feedbackDelayBars, "feedback_delay%1", 1);
+  fill(this, delayLabels, "delay%1", 1);
   fill(this, boxShapes, "Box%1", 1);
   fill(this, volumeBars, "vol%1", 1);
   fill(this, scalerBars, "scaler%1", 1);
@@ -95,6 +97,8 @@ void TForm1::fillComponentArrays() {
   fill(this, keyEffectBoxes, "key_effect%1", 1);
   fill(this, effectDurationBars, "effect_duration%1", 1);
   fill(this, effectDelayBars, "effect_delay%1", 1);
+  fill(this, effectDurationLabels, "effect_durationNum%1", 1);
+  fill(this, effectDelayLabels, "effect_delayNum%1", 1);
   for (int i = 0; i < 40; ++i) {
     portLineLabels[2 * i] = widget<NumLab>(QString("p%1").arg(i + 1));
     portLineLabels[2 * i + 1] = widget<NumLab>(QString("l%1").arg(i + 1));

@@ -356,6 +356,18 @@ class TForm1 : public QMainWindow {
   // a slow or absent server never holds a tick and no row is lost; made at the first row.
   tirra::operant::KeyPeckJournal& keypeckJournal();
   std::unique_ptr<tirra::operant::KeyPeckJournal> keypeckJournal_;
+  // the key shapes' help (key_help.cpp)
+  void key2MouseDown();
+  // vocal feedback (vocal_feedback.cpp)
+  void biofeedback1Click(QObject* sender);
+  void feedback_delay1Change(QObject* sender);
+  // the operant-instrumentation page: shown, not acted on (instrumentation.cpp)
+  void enable_operantClick();
+  void effect_duration1Change(QObject* sender);
+  void effect_delay1Change(QObject* sender);
+  void gonogo_threshChange();
+  void passive_durationChange();
+  void passive_delayChange();
 
   std::int32_t daqDevice = 0;
   std::array<KeyInput, 20> keyInputs{};
@@ -368,11 +380,15 @@ class TForm1 : public QMainWindow {
   std::array<QToolButton*, 10> triggerButtons{};
   std::array<QCheckBox*, 10> biofeedbackBoxes{};
   std::array<QLabel*, 10> feedbackLabels{};
+  std::array<QSlider*, 10> feedbackDelayBars{};
+  std::array<NumLab*, 10> delayLabels{};
   std::array<Shape*, 20> keyShapes{};
   std::array<Shape*, 20> detectShapes{};
   std::array<QCheckBox*, 20> keyEffectBoxes{};
   std::array<QSlider*, 20> effectDurationBars{};
   std::array<QSlider*, 20> effectDelayBars{};
+  std::array<NumLab*, 20> effectDurationLabels{};
+  std::array<NumLab*, 20> effectDelayLabels{};
   std::array<NumLab*, 80> portLineLabels{};
   QCheckBox* NIcard_exists = nullptr;
   QSlider* NI_device_num = nullptr;

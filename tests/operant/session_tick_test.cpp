@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include "platform/clock.h"
+#include "recording/component/bird_values.h"
+#include "recording/component/ztbird.h"
 #include "standin_card.h"
 #include "operant/journal/keypeck_journal.h"
 #include "support/station_fixture.h"
@@ -214,6 +216,39 @@ TEST_F(SessionTick, NoPlaybacksAtNightWhenTheBoxIsChecked) {
   press(1);
   tick();
   EXPECT_EQ(session().songsPlayed, 1);
+}
+
+// Self feedback: the lists are refreshed by another program, so a listed file may be gone
+// when its turn comes. Then the channel's first list is read again and its file at the
+// same place plays; a file still there plays from whichever list was chosen.
+TEST_F(SessionTick, SelfFeedbackPlaysTheFirstListsFreshFileWhenTheChosenOneIsGone) {
+  using tirra::rec::StringValue;
+  const QString other = home().path() + "/tirra/other";
+  QDir().mkpath(other);
+  writeWav(other + "/x1.wav", 441);
+  writeWav(other + "/y2.wav", 441);
+  form().soundListBoxes[2 * c + 1]->setFolder("c:\\tirra\\other");
+  form().soundListBoxes[2 * c + 1]->setItemIndex(0);
+  session().playbackList = 1;
+  form().biofeedbackBoxes[c]->setChecked(true);
+
+  press(1);
+  tick();  // x1.wav is there: it plays from the second list
+  EXPECT_EQ(bird(c)->GetStringValue(StringValue::PlaybackSound), "c:\\tirra\\other\\x1.wav");
+
+  form().soundListBoxes[2 * c + 1]->setItemIndex(1);
+  // y2.wav is taken away, and a newer song of the bird's appears in the first list's folder.
+  ASSERT_TRUE(QFile::remove(other + "/y2.wav"));
+  writeWav(home().path() + "/tirra/songs/b2.wav", 441);
+  release(1);
+  tick(7);
+  press(1);
+  tick();
+  EXPECT_EQ(session().songsPlayed, 2);
+  EXPECT_EQ(form().songLabels[2 * c + 1]->text(), "y2.wav");  // the label names what was chosen
+  EXPECT_EQ(form().soundListBoxes[2 * c]->count(), 4);       // the first list was read again
+  EXPECT_EQ(form().soundListBoxes[2 * c]->itemIndex(), 1);   // at the place it had
+  EXPECT_EQ(bird(c)->GetStringValue(StringValue::PlaybackSound), "c:\\tirra\\songs\\b2.wav");
 }
 
 }  // namespace
