@@ -388,6 +388,8 @@ class TForm1 : public QMainWindow {
   void ToExelClick();
   void empty_tableClick();
   void keypeck_TbChange();
+  void refreshKeypeckGrid();  // reads the newest rows within the limit into the grid
+  QTimer keypeckRefresh;      // single shot: refreshes the grid once the limit slider rests
   void key_trackClick();
   void key_track1Click();
   // birds from the animals register (set_bird.cpp)

@@ -46,7 +46,7 @@ QGroupBox* activityLog() {
 
   auto* buttons = new QHBoxLayout;
   auto* view = button("BitBtn6", "View playbacks table", "show or hide the table above");
-  auto* excel = button("ToExel", " To Excel");
+  auto* excel = button("ToExel", " To Excel", "write the key-peck rows to a CSV file for a spreadsheet");
   auto* empty = button("empty_table", "Empty table", "delete every row of the key-peck table");
   QPalette warn = empty->palette();
   warn.setColor(QPalette::ButtonText, QColor(160, 0, 0));
