@@ -17,6 +17,7 @@ void TForm1::connectRecordsHandlers() {
   // The key-peck log.
   onWidget<QPushButton>(this, "BitBtn6", &QPushButton::clicked, [](TForm1* f) { f->BitBtn6Click(); });
   onWidget<QPushButton>(this, "ToExel", &QPushButton::clicked, [](TForm1* f) { f->ToExelClick(); });
+  onWidget<QPushButton>(this, "activity", &QPushButton::clicked, [](TForm1* f) { f->activityClick(); });
   onWidget<QPushButton>(this, "empty_table", &QPushButton::clicked, [](TForm1* f) { f->empty_tableClick(); });
   onWidget<QSlider>(this, "keypeck_Tb", &QSlider::valueChanged, [](TForm1* f) { f->keypeck_TbChange(); });
   keypeckRefresh.setSingleShot(true);

@@ -18,6 +18,7 @@
 #include "persistence/schema.h"
 #include "training/rules/session_record.h"
 
+class ActivityWindow;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -392,6 +393,10 @@ class TForm1 : public QMainWindow {
   QTimer keypeckRefresh;      // single shot: refreshes the grid once the limit slider rests
   void key_trackClick();
   void key_track1Click();
+  // activity at a glance (activity_view.cpp)
+  void activityClick();    // opens the window and counts
+  void refreshActivity();  // counts again for the days chosen
+  ActivityWindow* activityWindow = nullptr;
   // birds from the animals register (set_bird.cpp)
   void set1Click(QObject* sender);
 
