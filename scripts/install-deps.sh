@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config git python3
   qt6-base-dev libqt6sql6-mysql
   mariadb-server mariadb-client
-  portaudio19-dev libsndfile1-dev libasound2-dev
+  portaudio19-dev libsndfile1-dev libasound2-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

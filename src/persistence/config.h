@@ -40,6 +40,9 @@ class ConfigError : public std::runtime_error {
 
 class Config {
  public:
+  // Where the station (and its command-line forms) learn how to reach the database.
+  static constexpr const char* kStationFile = "c:/tirra/db.properties";
+
   // An empty group.
   Config();
   // Reads the file; when it cannot be opened, throws ConfigError kFileMissing with the

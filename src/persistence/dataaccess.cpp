@@ -1,5 +1,8 @@
 #include "persistence/dataaccess.h"
 
+#include "persistence/config.h"
+#include "persistence/value_text.h"
+
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -117,6 +120,39 @@ void Connection::ensureConnected() {
   Connect();
 }
 
+ServerLogin ServerLogin::of(const Connection& c) {
+  ServerLogin l;
+  l.server = c.Server;
+  l.port = c.Port;
+  l.socket = c.Socket;
+  l.username = c.Username;
+  l.password = c.Password;
+  l.database = c.Database;
+  return l;
+}
+
+ServerLogin ServerLogin::fromProperties(const QString& path) {
+  Config config(path.toLocal8Bit().toStdString());
+  ServerLogin l;
+  auto text = [](const std::string& s) { return QString::fromLocal8Bit(s.c_str()); };
+  l.database = text(config.valueOf("schema"));
+  l.username = text(config.valueOf("username"));
+  l.password = text(config.valueOf("password"));
+  if (const auto host = config.find("host")) l.server = text(*host);
+  if (const auto port = config.find("port")) l.port = text(*port).trimmed().toInt();
+  if (const auto socket = config.find("socket")) l.socket = text(*socket);
+  return l;
+}
+
+void ServerLogin::applyTo(Connection& c) const {
+  c.Server = server;
+  c.Port = port;
+  c.Socket = socket;
+  c.Username = username;
+  c.Password = password;
+  c.Database = database;
+}
+
 void Connection::setDatabase(const QString& name) {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) run(db, "USE " + quoted(name), {});
@@ -227,7 +263,7 @@ struct Table::Impl {
     eof = rows.isEmpty();
   }
   // Reads the columns and the primary key, then the rows in key order up to the limit.
-  void load(Connection& conn, const QString& table, int limit);
+  void load(Connection& conn, const QString& table, int limit, const QVector<SortTerm>& order);
   int column(const QString& table, const QString& name) const {
     const int i = indexOf(name);
     if (i < 0) throw StationError(QStringLiteral("Field '%1' not found in table %2").arg(name, table));
@@ -260,7 +296,7 @@ namespace {
 
 void Table::open() {
   if (open_) return;
-  d->load(conn_, table_, limit_);
+  d->load(conn_, table_, limit_, order_);
   open_ = true;
   d->mode = Impl::Mode::Browse;
   d->setCurrent(0);
@@ -279,7 +315,7 @@ void Table::refresh() {
   if (!open_) notOpen(table_);
   settlePending();
   const int keep = d->cur;
-  d->load(conn_, table_, limit_);
+  d->load(conn_, table_, limit_, order_);
   d->setCurrent(keep < 0 ? 0 : keep);
 }
 
@@ -401,7 +437,7 @@ void Table::post() {
     cancel();
     if (d->key.isEmpty() || keyChanged) {
       // The row may have moved: read them all and find it again by its key.
-      d->load(conn_, table_, limit_);
+      d->load(conn_, table_, limit_, order_);
       int found = -1;
       if (!d->key.isEmpty()) {
         QVariantList keyValues;
@@ -441,7 +477,7 @@ void Table::post() {
   const QVariantList newRow = d->buffer;
   const QVector<bool> wasSet = d->changed;
   cancel();
-  d->load(conn_, table_, limit_);
+  d->load(conn_, table_, limit_, order_);
 
   // Make the new row current: by the key the server gave it, else by the key it was
   // given; a table without a key shows it last.
@@ -460,7 +496,7 @@ void Table::post() {
   d->setCurrent(found >= 0 ? found : int(d->rows.size()) - 1);
 }
 
-void Table::Impl::load(Connection& conn, const QString& table, int limit) {
+void Table::Impl::load(Connection& conn, const QString& table, int limit, const QVector<SortTerm>& order) {
   QSqlDatabase db = conn.sql();
   QVector<Column> columns;
   {
@@ -490,10 +526,14 @@ void Table::Impl::load(Connection& conn, const QString& table, int limit) {
   QStringList selected;
   for (const Column& c : columns) selected << quoted(c.name);
   QString statement = "SELECT " + selected.join(", ") + " FROM " + quoted(table);
-  if (!key.isEmpty()) {
-    QStringList order;
-    for (int k : key) order << quoted(columns[k].name);
-    statement += " ORDER BY " + order.join(", ");
+  if (!order.isEmpty()) {
+    QStringList terms;
+    for (const SortTerm& t : order) terms << quoted(t.column) + (t.descending ? " DESC" : " ASC");
+    statement += " ORDER BY " + terms.join(", ");
+  } else if (!key.isEmpty()) {
+    QStringList terms;
+    for (int k : key) terms << quoted(columns[k].name);
+    statement += " ORDER BY " + terms.join(", ");
   }
   if (limit > 0) statement += " LIMIT " + QString::number(limit);
 
@@ -512,8 +552,9 @@ QVariant Table::field(const QString& column) const {
   return d->rows[d->cur].value(i);
 }
 
-QString Table::fieldText(const QString& column) const {
-  const QVariant v = field(column);
+QString Table::fieldText(const QString& column) const { return valueText(field(column)); }
+
+QString valueText(const QVariant& v) {
   if (v.isNull()) return {};
   switch (v.typeId()) {
     case QMetaType::QDate:

@@ -62,8 +62,34 @@ class Connection {
   QString name_;
 };
 
-// A table cursor (TMyTable). Rows are read on open/refresh in primary-key order, up to
-// the row limit (0 = no limit).
+// One term of a cursor's read order: a column, ascending or descending.
+struct SortTerm {
+  QString column;
+  bool descending = false;
+};
+
+// What it takes to reach the server from another thread: a Qt SQL connection serves
+// only the thread that made it, so a worker opens one of its own with these values.
+struct ServerLogin {
+  QString server = QStringLiteral("localhost");
+  int port = 3306;
+  QString socket;  // a Unix socket; used instead of host and port when set
+  QString username;
+  QString password;
+  QString database;
+
+  // The values the station's own connection uses.
+  static ServerLogin of(const Connection& connection);
+  // The values a properties file names: schema, username and password, and host, port
+  // and socket when given (8-bit text). Throws ConfigError (config.h) when the file or a
+  // needed name is missing.
+  static ServerLogin fromProperties(const QString& path);
+  // Gives a connection these values (it connects with them at its next Connect()).
+  void applyTo(Connection& connection) const;
+};
+
+// A table cursor (TMyTable). Rows are read on open/refresh in primary-key order (or the
+// order set with setOrder), up to the row limit (0 = no limit).
 class Table {
  public:
   Table(Connection& conn, const QString& tableName, int rowLimit = 0);
@@ -72,6 +98,9 @@ class Table {
   QString tableName() const { return table_; }
   int rowLimit() const { return limit_; }
   void setRowLimit(int limit);  // takes effect at the next open or refresh
+  // The order rows are read in, in place of the primary key's; the row limit then keeps
+  // the first rows of this order. Takes effect at the next open or refresh.
+  void setOrder(const QVector<SortTerm>& order) { order_ = order; }
 
   void open();  // throws when the table cannot be opened
   void close();  // drops a pending edit or new row
@@ -114,6 +143,7 @@ class Table {
   Connection& conn_;
   QString table_;
   int limit_;
+  QVector<SortTerm> order_;
   bool open_ = false;
 };
 

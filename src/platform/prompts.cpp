@@ -47,14 +47,27 @@ MsgAnswer InteractivePrompts::message(MsgKind kind, const QString& text,
 
 int InteractivePrompts::execDialog(QDialog* dialog) { return dialog->exec(); }
 
-QString InteractivePrompts::openFileName(QWidget* parent, const QString& filter,
-                                         const QString& initialName) {
+namespace {
+// A file dialog of the desktop; the chosen file, empty when cancelled.
+QString askForFile(QWidget* parent, const QString& filter, const QString& initialName, bool save) {
   QFileDialog dlg(parent);
   dlg.setNameFilter(filter);
   dlg.selectFile(initialName);
-  dlg.setFileMode(QFileDialog::ExistingFile);
+  if (save) dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return dlg.selectedFiles().first();
+}
+}  // namespace
+
+QString InteractivePrompts::openFileName(QWidget* parent, const QString& filter,
+                                         const QString& initialName) {
+  return askForFile(parent, filter, initialName, false);
+}
+
+QString InteractivePrompts::saveFileName(QWidget* parent, const QString& filter,
+                                         const QString& initialName) {
+  return askForFile(parent, filter, initialName, true);
 }
 
 bool InteractivePrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
@@ -92,6 +105,10 @@ QString ScriptedPrompts::openFileName(QWidget*, const QString& filter, const QSt
   QString f = fileAnswers.front();
   fileAnswers.pop_front();
   return f;
+}
+
+QString ScriptedPrompts::saveFileName(QWidget* parent, const QString& filter, const QString& initialName) {
+  return openFileName(parent, filter, initialName);
 }
 
 bool ScriptedPrompts::openUrl(const QUrl& url) {

@@ -40,6 +40,9 @@ class Prompts {
   // A file-open dialog; returns the chosen file, empty when cancelled.
   virtual QString openFileName(QWidget* parent, const QString& filter,
                                const QString& initialName) = 0;
+  // A file-save dialog (asks before replacing a file); returns the chosen file, empty
+  // when cancelled.
+  virtual QString saveFileName(QWidget* parent, const QString& filter, const QString& initialName) = 0;
   // Opens the address in the user's browser (the desktop's handler for it); false when
   // the desktop could not open it.
   virtual bool openUrl(const QUrl& url) = 0;
@@ -56,6 +59,7 @@ class InteractivePrompts : public Prompts {
   MsgAnswer message(MsgKind kind, const QString& text, std::optional<QPoint> position) override;
   int execDialog(QDialog* dialog) override;
   QString openFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
+  QString saveFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
   bool openUrl(const QUrl& url) override;
 };
 
@@ -67,7 +71,7 @@ class ScriptedPrompts : public Prompts {
   std::vector<PromptRecord> transcript;
   std::deque<MsgAnswer> answers;
   std::deque<DialogScript> dialogScripts;
-  std::deque<QString> fileAnswers;
+  std::deque<QString> fileAnswers;  // answers the open and the save dialogs, in turn
   bool browserOpens = true;  // what openUrl answers: false plays a desktop without a browser
   // Called while a message box is "open", so a test can see what runs meanwhile.
   std::function<void(const PromptRecord&)> whileOpen;
@@ -75,6 +79,7 @@ class ScriptedPrompts : public Prompts {
   MsgAnswer message(MsgKind kind, const QString& text, std::optional<QPoint> position) override;
   int execDialog(QDialog* dialog) override;
   QString openFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
+  QString saveFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
   bool openUrl(const QUrl& url) override;
 
   // Texts of the message boxes shown so far, in order.

@@ -9,6 +9,7 @@
 
 #include "shell/wiring.h"
 #include "recording/component/ztbird.h"
+#include "recording/sonogram/sonogram_view.h"
 #include "widgets/radiogroup.h"
 
 using tirra::wiring::onFamily;
@@ -54,6 +55,17 @@ void TForm1::connectRecordingHandlers() {
   onFamily<QToolButton>(this, "trigger%1", 1, 10, &QToolButton::clicked,
                         [](TForm1* f, QObject* s) { f->trigger1Click(s); });
   onWidget<QToolButton>(this, "stat", &QToolButton::clicked, [](TForm1* f) { f->statClick(); });
+
+  // Sonograms of the last kept recordings, in place of the waveforms when asked for.
+  for (int n = 1; n <= 10; ++n) {
+    sonogramToggles[n - 1] = findChild<QToolButton*>(QString("sonoToggle%1").arg(n));
+    sonogramViews[n - 1] = findChild<tirra::sono::SonogramView*>(QString("sonogram%1").arg(n));
+  }
+  onFamily<QToolButton>(this, "sonoToggle%1", 1, 10, &QToolButton::clicked,
+                        [](TForm1* f, QObject* s) { f->sonoToggle1Click(s); });
+  sonogramWatch.setInterval(1000);
+  connect(&sonogramWatch, &QTimer::timeout, this, [this] { tirra::guard([this] { watchKeptRecordings(); }); });
+  sonogramWatch.start();
 
   // Channel rows.
   onWidget<QPushButton>(this, "save_config", &QPushButton::clicked, [](TForm1* f) { f->save_configClick(); });

@@ -5,10 +5,21 @@
 #include <QTableView>
 
 #include "platform/prompts.h"
+#include "records/data/peck_export.h"
 #include "shell/tform1.h"
 #include "widgets/numlab.h"
 
 namespace {
+
+// The log grows by thousands of rows a day, so the grid shows the newest rows first and
+// the row limit keeps the newest (see peckOrder for rows of one second).
+void readNewestFirst(tirra::db::Table& t) {
+  t.setOrder(tirra::records::peckOrder(true));
+  if (!t.isOpen())
+    t.open();
+  else
+    t.refresh();
+}
 
 // Shows the cursor's rows (as far as its row limit reaches) in the grid, read-only.
 void showRows(TForm1* f) {
@@ -36,16 +47,10 @@ void showRows(TForm1* f) {
 }  // namespace
 
 void TForm1::BitBtn6Click() {
-  if (!keypeckTable.isOpen()) keypeckTable.open();
-  keypeckTable.refresh();
+  readNewestFirst(keypeckTable);
   showRows(this);
   auto* grid = widget<QTableView>("playbackDisplay");
   grid->setVisible(grid->isHidden());
-}
-
-void TForm1::ToExelClick() {
-  // Opens the log; the rows are not exported anywhere.
-  if (!keypeckTable.isOpen()) keypeckTable.open();
 }
 
 void TForm1::empty_tableClick() {
@@ -54,7 +59,7 @@ void TForm1::empty_tableClick() {
     return;
   keypeckTable.close();
   keypeckTable.emptyTable();
-  keypeckTable.open();
+  readNewestFirst(keypeckTable);
   showRows(this);
 }
 
@@ -63,6 +68,13 @@ void TForm1::keypeck_TbChange() {
   widget<NumLab>("keypeckVal")->setValue(limit);
   // 0, the slider's left end, fetches every row.
   keypeckTable.setRowLimit(limit);
+  // The grid follows once the slider rests, not at every step of a drag.
+  keypeckRefresh.start();
+}
+
+void TForm1::refreshKeypeckGrid() {
+  readNewestFirst(keypeckTable);
+  showRows(this);
 }
 
 void TForm1::key_trackClick() {

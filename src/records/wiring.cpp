@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "platform/errorguard.h"
 #include "shell/wiring.h"
 
 using tirra::wiring::onFamily;
@@ -16,8 +17,13 @@ void TForm1::connectRecordsHandlers() {
   // The key-peck log.
   onWidget<QPushButton>(this, "BitBtn6", &QPushButton::clicked, [](TForm1* f) { f->BitBtn6Click(); });
   onWidget<QPushButton>(this, "ToExel", &QPushButton::clicked, [](TForm1* f) { f->ToExelClick(); });
+  onWidget<QPushButton>(this, "activity", &QPushButton::clicked, [](TForm1* f) { f->activityClick(); });
   onWidget<QPushButton>(this, "empty_table", &QPushButton::clicked, [](TForm1* f) { f->empty_tableClick(); });
   onWidget<QSlider>(this, "keypeck_Tb", &QSlider::valueChanged, [](TForm1* f) { f->keypeck_TbChange(); });
+  keypeckRefresh.setSingleShot(true);
+  keypeckRefresh.setInterval(300);
+  QObject::connect(&keypeckRefresh, &QTimer::timeout, this,
+                   [this] { tirra::guard([this] { refreshKeypeckGrid(); }); });
   onWidget<QCheckBox>(this, "key_track", &QCheckBox::toggled, [](TForm1* f) { f->key_trackClick(); });
   onWidget<QCheckBox>(this, "key_track1", &QCheckBox::toggled, [](TForm1* f) { f->key_track1Click(); });
 

@@ -7,10 +7,16 @@
 #include "platform/errorguard.h"
 #include "platform/prompts.h"
 #include "records/animals_form.h"
+#include "records/data/export_command.h"
 #include "records/table_dialog.h"
 #include "shell/tform1.h"
 
 int main(int argc, char** argv) {
+  // --export-pecks: the key-peck rows into a file for a lab script, with no window.
+  if (tirra::records::wantsPeckExport(argc, argv)) {
+    QCoreApplication app(argc, argv);
+    return tirra::records::runPeckExport(QCoreApplication::arguments(), std::cout, std::cerr);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tirra Recorder");
   QApplication::setApplicationDisplayName("Tirra Recorder");

@@ -23,11 +23,6 @@
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
 
-namespace {
-// Where the station learns how to reach its database.
-const char* const kPropertiesFile = "c:/tirra/db.properties";
-}  // namespace
-
 TForm1::TForm1() {
   // 1. The window and its designed components.
   buildWindow();
@@ -130,23 +125,7 @@ void TForm1::findSingleControls() {
 void TForm1::readPropertiesAndConnect() {
   // A file that cannot be opened or a missing key raises ConfigError: the program ends
   // with its code before any window is shown.
-  const QString path = tirra::localPath(kPropertiesFile);
-  Config config(path.toLocal8Bit().toStdString());
-  const std::string schema = config.valueOf("schema");
-  const std::string username = config.valueOf("username");
-  const std::string password = config.valueOf("password");
-  // Optional keys for a server elsewhere or a private one.
-  const auto host = config.find("host");
-  const auto port = config.find("port");
-  const auto socket = config.find("socket");
-
-  // 8-bit text from the system code page.
-  MyConnection1.Database = QString::fromLocal8Bit(schema.c_str());
-  MyConnection1.Username = QString::fromLocal8Bit(username.c_str());
-  MyConnection1.Password = QString::fromLocal8Bit(password.c_str());
-  if (host) MyConnection1.Server = QString::fromLocal8Bit(host->c_str());
-  if (port) MyConnection1.Port = QString::fromLocal8Bit(port->c_str()).trimmed().toInt();
-  if (socket) MyConnection1.Socket = QString::fromLocal8Bit(socket->c_str());
+  tirra::db::ServerLogin::fromProperties(tirra::localPath(Config::kStationFile)).applyTo(MyConnection1);
   sessionStartCount = 1;
   tirra::db::askThroughConnectDialog(MyConnection1);
   try {

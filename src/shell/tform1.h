@@ -7,6 +7,7 @@
 // (connect<Concern>Handlers) and builds them (target_sources in its CMakeLists.txt).
 #include <QMainWindow>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -18,6 +19,10 @@
 #include "persistence/schema.h"
 #include "training/rules/session_record.h"
 
+class ActivityWindow;
+namespace tirra::sono {
+class SonogramView;
+}
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -171,6 +176,18 @@ class TForm1 : public QMainWindow {
   void displayClick();
   void trigger1Click(QObject* sender);
   void statClick();
+  // sonograms of the last kept recordings (sonograms.cpp)
+  void sonoToggle1Click(QObject* sender);  // waveform or sonogram on the panel
+  void watchKeptRecordings();              // a new kept recording renews a shown sonogram
+  void showLastKeptSonogram(int c);
+  std::array<QToolButton*, 10> sonogramToggles{};
+  std::array<tirra::sono::SonogramView*, 10> sonogramViews{};
+  std::array<std::int64_t, 10> sonogramKeptSeen{};
+  std::array<bool, 10> sonogramBusy{};
+  QTimer sonogramWatch;       // looks for new kept recordings once a second
+  // Reads and transforms recordings. Its tasks answer the views, which (children of
+  // the window) outlive every member: the pool's end waits for its tasks first.
+  QThreadPool sonogramPool;
 
   bool engineRunning = false;
   bool activationEnabled = false;
@@ -404,8 +421,14 @@ class TForm1 : public QMainWindow {
   void ToExelClick();
   void empty_tableClick();
   void keypeck_TbChange();
+  void refreshKeypeckGrid();  // reads the newest rows within the limit into the grid
+  QTimer keypeckRefresh;      // single shot: refreshes the grid once the limit slider rests
   void key_trackClick();
   void key_track1Click();
+  // activity at a glance (activity_view.cpp)
+  void activityClick();    // opens the window and counts
+  void refreshActivity();  // counts again for the days chosen
+  ActivityWindow* activityWindow = nullptr;
   // birds from the animals register (set_bird.cpp)
   void set1Click(QObject* sender);
 

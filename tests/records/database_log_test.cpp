@@ -15,6 +15,7 @@
 
 #include "recording/component/ztbird.h"
 #include "support/station_fixture.h"
+#include "support/wait.h"
 #include "widgets/numlab.h"
 
 namespace {
@@ -278,7 +279,36 @@ TEST_F(KeyPeckLog, ViewTogglesTheGridWithFreshRowsWithinTheLimit) {
   f.widget<QPushButton>("BitBtn6")->click();
   EXPECT_FALSE(grid->isHidden());
   EXPECT_EQ(grid->model()->rowCount(), 8);
-  EXPECT_EQ(grid->model()->data(grid->model()->index(7, 2)).toString(), "a1.wav");
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 2)).toString(), "a1.wav");  // newest first
+}
+
+// The grid's column `name` of every row, top to bottom.
+QStringList gridColumn(QTableView* grid, int column) {
+  QStringList out;
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    out << grid->model()->data(grid->model()->index(r, column)).toString();
+  return out;
+}
+
+TEST_F(KeyPeckLog, TheGridShowsTheNewestRowsFirstAndTheLimitKeepsTheNewest) {
+  TForm1& f = form();
+  // Inserted out of time order, as rows from two stations or a journal replay may be.
+  db().exec("INSERT INTO key_pecks VALUES ('mid', 1, 'keypeck event', '2026-03-01', '23:59:59'),"
+            "('old', 1, 'keypeck event', '2026-02-28', '12:00:00'),"
+            "('new', 0, 'a1.wav', '2026-03-02', '08:00:00'),"
+            "('new2', 0, 'a2.wav', '2026-03-02', '09:30:00'),"
+            "('early', 0, 'a3.wav', '2026-03-02', '07:00:00')");
+  auto* grid = f.widget<QTableView>("playbackDisplay");
+  f.widget<QSlider>("keypeck_Tb")->setValue(3);
+  // The slider alone refreshes the grid once it rests.
+  ASSERT_TRUE(tirra::test::waitFor([&] { return grid->model() && grid->model()->rowCount() == 3; }));
+  EXPECT_EQ(gridColumn(grid, 0), (QStringList{"new2", "new", "early"}));
+  f.widget<QSlider>("keypeck_Tb")->setValue(0);  // no limit
+  ASSERT_TRUE(tirra::test::waitFor([&] { return grid->model()->rowCount() == 5; }));
+  EXPECT_EQ(gridColumn(grid, 0), (QStringList{"new2", "new", "early", "mid", "old"}));
+  // Nothing of the table changed: other programs read it as before.
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() "
+                        "AND table_name = 'key_pecks'").toInt(), 5);
 }
 
 TEST_F(KeyPeckLog, EmptyingAsksFirst) {

@@ -1,6 +1,7 @@
 // Pictures of the station's window for the documentation: the main window as it stands
-// after start-up, then every page and sub-page. Usage: tirra-screenshots OUTPUT_FOLDER
-// (drive c must hold a tirra/db.properties naming a database).
+// after start-up, then every page and sub-page, then the activity window and a sonogram.
+// Usage: tirra-screenshots OUTPUT_FOLDER [--views-only] (drive c must hold a
+// tirra/db.properties naming a database; --views-only takes the last two alone).
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,12 +12,17 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QPushButton>
+#include <QMouseEvent>
+#include <QThread>
 #include <cmath>
 
 #include "platform/clock.h"
 #include "platform/errorguard.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
+#include "records/activity_window.h"
+#include "recording/sonogram/sonogram_view.h"
 #include "recording/component/wav_files.h"
 #include "shell/tform1.h"
 #include "widgets/filelistbox.h"
@@ -130,6 +136,93 @@ void putInUse(TForm1& f) {
   for (int c : {0, 1, 2}) f.trainButtons[c]->click();
 }
 
+// A week of key pecks and playbacks: the first birds work in the light, one hardly at
+// all, one only in the mornings; a bird since taken off its channel still has rows.
+void seedKeyPecks(TForm1& f) {
+  tirra::db::Command cmd(f.MyConnection1);
+  const QDate today = tirra::today();
+  std::uint32_t r = 12345;
+  auto chance = [&r] {
+    r = r * 1664525u + 1013904223u;
+    return (r >> 8) % 1000 / 1000.0;
+  };
+  QStringList values;
+  QVariantList bind;
+  auto row = [&](const QString& bird, int key, const QString& song, const QDate& d, int h, int m) {
+    values << "(?,?,?,?,?)";
+    bind << bird << key << song << d << QTime(h, m, int(chance() * 60));
+  };
+  for (int day = -6; day <= 0; ++day) {
+    const QDate d = today.addDays(day);
+    for (int h = 0; h < 24; ++h) {
+      const bool light = h >= 7 && h < 21;
+      for (int c = 0; c < 5; ++c) {
+        const double rate = !light ? 0.15 : c == 3 ? 0.3 : c == 2 && h >= 12 ? 0.5 : 6.0 - c;
+        const int pecks = int(rate * (0.5 + chance()));
+        for (int k = 0; k < pecks; ++k) {
+          row(f.birdNames[c], 1 + k % 2, "keypeck event", d, h, int(chance() * 60));
+          if (chance() < 0.6) row(f.birdNames[c], 1 + k % 2, "tutor_song1.wav", d, h, int(chance() * 60));
+        }
+      }
+      if (day < -3 && light && chance() < 0.7) row("retired", 1, "keypeck event", d, h, 30);
+    }
+  }
+  cmd.execute("INSERT INTO key_pecks VALUES " + values.join(","), bind);
+}
+
+// Two seconds of a song-like sound: a few syllables of falling and rising whistles with
+// their harmonics, and quiet gaps.
+void keptSong(const QString& localFolder) {
+  QDir().mkpath(localFolder);
+  std::vector<std::int16_t> s(2 * tirra::rec::kSampleRate);
+  double phase = 0;
+  for (std::size_t n = 0; n < s.size(); ++n) {
+    const double t = double(n) / tirra::rec::kSampleRate;
+    const double syl = std::fmod(t, 0.4) / 0.4;  // position inside a 0.4 s syllable
+    const int which = int(t / 0.4) % 3;
+    const double f = which == 0 ? 6000 - 3000 * syl : which == 1 ? 2500 + 2500 * syl * syl : 3500 + 800 * std::sin(12 * syl);
+    phase += 2 * M_PI * f / tirra::rec::kSampleRate;
+    const double env = syl < 0.75 ? std::sin(M_PI * syl / 0.75) : 0.0;
+    s[n] = std::int16_t(9000 * env * (std::sin(phase) + 0.4 * std::sin(2 * phase) + 0.15 * std::sin(3 * phase)));
+  }
+  tirra::rec::WavWriter w;
+  if (w.open(localFolder + "/bird1_a_2026-03-02_10-14-58-120.wav")) w.write(s.data(), s.size());
+  w.close();
+}
+
+// The activity window over a seeded week, and channel 1's panel and larger window
+// showing a kept song's sonogram.
+void shootViews(TForm1& form, const QString& out) {
+  tirra::guard([&] { seedKeyPecks(form); });
+  form.controls->setCurrentIndex(form.controls->count() - 1);
+  tirra::guard([&] { form.findChild<QPushButton*>("activity")->click(); });
+  settle();
+  if (auto* w = form.findChild<ActivityWindow*>("activityWindow")) {
+    w->resize(1100, 520);
+    settle();
+    w->grab().save(out + "/activity-at-a-glance.png");
+    w->close();
+  }
+  form.controls->setCurrentIndex(0);
+  form.saveEdits[0]->setText("c:\\tirra\\in1");
+  keptSong(tirra::localPath("c:\\tirra\\in1"));
+  tirra::guard([&] { form.findChild<QToolButton*>("sonoToggle1")->click(); });
+  auto* view = form.findChild<tirra::sono::SonogramView*>("sonogram1");
+  for (int i = 0; i < 500 && !view->picture().sonogram; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
+  settle();
+  form.findChild<QWidget*>("rec_panel1")->grab().save(out + "/sonogram-panel.png");
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  if (view->largeWindow()) {
+    settle();
+    view->largeWindow()->grab().save(out + "/sonogram-large.png");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +245,14 @@ int main(int argc, char** argv) {
   settle();
   for (const QString& m : quiet.messages()) fprintf(stderr, "message: %s\n", qPrintable(m));
   quiet.clear();
+  const bool viewsOnly = QCoreApplication::arguments().contains("--views-only");
+  if (viewsOnly) {
+    tirra::guard([&] { putInUse(form); });
+    settle();
+    shootViews(form, out);
+    tirra::setPrompts(nullptr);
+    return 0;
+  }
   form.grab().save(out + "/main.png");
   shootPages(form, out, "");
   // The same pages in use: the card's key wiring open, songs chosen, sessions set and
@@ -161,6 +262,7 @@ int main(int argc, char** argv) {
   for (const QString& m : quiet.messages()) fprintf(stderr, "message: %s\n", qPrintable(m));
   settle();
   shootPages(form, out, "-in-use");
+  shootViews(form, out);
   tirra::setPrompts(nullptr);
   return 0;
 }

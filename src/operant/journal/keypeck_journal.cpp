@@ -110,19 +110,6 @@ JournalShared::~JournalShared() {
   if (fd >= 0) ::close(fd);
 }
 
-// ---------------------------------------------------------------- ServerLogin
-
-ServerLogin ServerLogin::of(const tirra::db::Connection& c) {
-  ServerLogin l;
-  l.server = c.Server;
-  l.port = c.Port;
-  l.socket = c.Socket;
-  l.username = c.Username;
-  l.password = c.Password;
-  l.database = c.Database;
-  return l;
-}
-
 // ---------------------------------------------------------------- KeyPeckJournal
 
 QString KeyPeckJournal::stationFile() { return localPath(QStringLiteral("c:\\tirra\\keypecks.journal")); }

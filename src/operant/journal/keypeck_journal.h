@@ -34,27 +34,14 @@
 #include <memory>
 
 #include "operant/journal/journal_format.h"
-
-namespace tirra::db {
-class Connection;
-}
+#include "persistence/dataaccess.h"
 
 namespace tirra::operant {
 
 struct JournalShared;
 
 // How the writer reaches the server.
-struct ServerLogin {
-  QString server = QStringLiteral("localhost");
-  int port = 3306;
-  QString socket;  // a Unix socket; used instead of host and port when set
-  QString username;
-  QString password;
-  QString database;  // where rows go until setDatabase() names another
-
-  // The values the station's own connection uses.
-  static ServerLogin of(const tirra::db::Connection& connection);
-};
+using ServerLogin = tirra::db::ServerLogin;
 
 class KeyPeckJournal : public QObject {
   Q_OBJECT

@@ -46,14 +46,16 @@ QGroupBox* activityLog() {
 
   auto* buttons = new QHBoxLayout;
   auto* view = button("BitBtn6", "View playbacks table", "show or hide the table above");
-  auto* excel = button("ToExel", " To Excel");
+  auto* excel = button("ToExel", " To Excel", "write the key-peck rows to a CSV file for a spreadsheet");
+  auto* glance = button("activity", "Activity at a glance", "pecks and playbacks per hour of every bird, day by day");
   auto* empty = button("empty_table", "Empty table", "delete every row of the key-peck table");
   QPalette warn = empty->palette();
   warn.setColor(QPalette::ButtonText, QColor(160, 0, 0));
   empty->setPalette(warn);
-  for (QPushButton* b : {view, excel, empty}) b->setMinimumWidth(110);
+  for (QPushButton* b : {view, excel, glance, empty}) b->setMinimumWidth(110);
   buttons->addWidget(view);
   buttons->addWidget(excel);
+  buttons->addWidget(glance);
   buttons->addStretch(1);
   buttons->addWidget(empty);
   v->addLayout(buttons);

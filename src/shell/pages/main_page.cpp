@@ -8,6 +8,7 @@
 
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
+#include "recording/sonogram/sonogram_view.h"
 #include "shell/pages/build_helpers.h"
 #include "widgets/colours.h"
 #include "shell/pages/pages.h"
@@ -67,10 +68,19 @@ QFrame* channelPanel(int n) {
   fb->setStyleSheet("color: rgb(128,0,128); font-weight: bold;");
   fb->setVisible(false);
   head->addWidget(fb);
+  auto* sono = toggleButton(QString("sonoToggle%1").arg(n), "Sono",
+                            "switch between the waveform and the sonogram of the last kept recording");
+  sono->setFixedHeight(options->sizeHint().height());
+  head->addWidget(sono);
   viewCol->addLayout(head);
   auto* bird = named(new TztBird, QString("ztBird%1").arg(n));
   bird->setMinimumSize(150, 95);
   viewCol->addWidget(bird, 1);
+  // The waveform is the default; the toggle shows the sonogram in its place.
+  auto* sonogram = named(new tirra::sono::SonogramView, QString("sonogram%1").arg(n));
+  sonogram->setMinimumSize(150, 95);
+  sonogram->setVisible(false);
+  viewCol->addWidget(sonogram, 1);
   row->addLayout(viewCol, 1);
 
   // Threshold, gain and volume bars with their read-outs.
