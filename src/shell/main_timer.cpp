@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "platform/clock.h"
+#include "platform/service_notice.h"
 #include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
@@ -27,6 +28,8 @@ void TForm1::Timer1Timer() {
       if (startWhenReady) systemMessage("Recording was not started: the start-up did not finish.");
       throw;
     }
+    // A service manager waiting for the station hears that it is ready.
+    if (!wait->isVisible()) tirra::announceReady();
     // Started with --start: what a click on "Start" does, refusals and messages included.
     if (startWhenReady) btnStartEngineClick();
   }
