@@ -80,6 +80,11 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::timer_intervalChange() {
-  if (timer_val) timer_val->setValue(timer_interval->value());
-  Timer1->setInterval(timer_interval->value());
+  const int interval = timer_interval->value();
+  if (timer_val) timer_val->setValue(interval);
+  // Gaps, odds and key timing count ticks, so a tick lost is time lost. Short intervals
+  // get a precise timer (kept to the millisecond); longer ones may be eased by the system
+  // to save wake-ups.
+  Timer1->setTimerType(interval < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
+  Timer1->setInterval(interval);  // restarts a running timer with the type
 }
