@@ -1,7 +1,8 @@
 // One main-timer tick's key reads: three DAQmxReadDigitalLines calls (ports 0, 1, 2)
 // through the station's loader, on the stand-in card with a real state file and the
-// call log off, as in a demo or training-rig run. A tick lasts 100 ms by default; the
-// reads must take a vanishing part of it.
+// call log off, as in a demo or training-rig run. The stand-in maps its state file, so a
+// read is a few loads and no system call. A tick lasts 1 to 300 ms; the reads must take a
+// vanishing part of even the shortest. loader_bench gives the loader's own part.
 //
 //   keylines_bench [--library=PATH] [benchmark options]
 //
@@ -41,6 +42,9 @@ void BM_ReadKeyLinesOneTick(benchmark::State& state) {
     benchmark::DoNotOptimize(portLines);
   }
   state.SetItemsProcessed(state.iterations() * 3);  // reads
+  state.counters["per_read"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel("goal: per_read well under 1 us");
 }
 BENCHMARK(BM_ReadKeyLinesOneTick);
 

@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 #include "platform/errorguard.h"
@@ -83,15 +86,22 @@ void BM_MainTimerTickWithoutEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_MainTimerTickWithoutEngine)->Unit(benchmark::kMicrosecond);
 
-// One tick's key work with the stand-in card: three port reads and the 20 detector shapes.
+// One tick's key work with the stand-in card, its state file present with key 3 pressed
+// (port 0, line 4): three port reads and the 20 detector shapes.
 void BM_KeyReadAndDetectorsPerTick(benchmark::State& state) {
   StartedStation started;
   TForm1* form = started.form.get();
   form->NIcard_exists->setChecked(true);
+  form->readKeyLines();
+  if (form->portLines[0][4] != 0 || form->portLines[0][3] != 1) {
+    state.SkipWithError("the reads do not see the stand-in's state file");
+    return;
+  }
   for (auto _ : state) {
     form->readKeyLines();
     form->showDetectorStates();
   }
+  state.SetLabel("goal: a few us, a vanishing part of a 1 ms tick");
 }
 BENCHMARK(BM_KeyReadAndDetectorsPerTick)->Unit(benchmark::kMicrosecond);
 
@@ -123,9 +133,19 @@ BENCHMARK(BM_EvaluateTenChannels)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   tirra::test::applyBuildEnvironment();
-  // Keys through the stand-in card, with its own state file.
+  // Keys through the stand-in card, with a state file of its own that exists (key 3 down),
+  // as on a rig where tirra-keys has been used.
   qputenv("TIRRA_DAQMX_LIBRARY", qgetenv("TIRRA_DAQSIM_LIBRARY"));
-  qputenv("TIRRA_DAQSIM_STATE", "/tmp/tirra-bench-keys.state");
+  QTemporaryDir keysFolder;
+  const QString statePath = keysFolder.filePath("lines.state");
+  {
+    QFile stateFile(statePath);
+    if (!stateFile.open(QIODevice::WriteOnly) || stateFile.write("11110111 11111111 11111111\n") != 27) {
+      std::fprintf(stderr, "station_bench: cannot write %s\n", qPrintable(statePath));
+      return 1;
+    }
+  }
+  qputenv("TIRRA_DAQSIM_STATE", statePath.toLocal8Bit());
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 // its keys' levels (or chance) into a playback of the next sound of its list, within its
 // gap and quota, and logs pecks and playbacks to `key_pecks`.
 #include <QCheckBox>
+#include <QPointer>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -34,6 +35,23 @@ QString fileNameOf(const QString& path) {
   const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf(':'));
   return path.mid(cut + 1);
 }
+
+// A switch of the "Operant devices" page that every session tick reads, found once per
+// window: searching the whole window by name, twice for each of twenty sessions on every
+// tick, took most of a millisecond and held up the main timer.
+struct TickSwitch {
+  const char* name;
+  const TForm1* form = nullptr;
+  QPointer<QCheckBox> box;  // null again once the window is gone
+
+  bool on(TForm1* f) {
+    if (form != f || !box) {
+      form = f;
+      box = f->widget<QCheckBox>(QString::fromLatin1(name));
+    }
+    return box->isChecked();
+  }
+};
 
 }  // namespace
 
@@ -72,8 +90,10 @@ void TForm1::runSessionTick(int s) {
   TickInputs in;
   in.key1Pressed = keyLevel(2 * c) == 0;
   in.key2Pressed = keyLevel(2 * c + 1) == 0;
-  in.letGoOfKey = widget<QCheckBox>(QStringLiteral("let_go_of_key"))->isChecked();
-  in.keyTrack = widget<QCheckBox>(QStringLiteral("key_track"))->isChecked();
+  static TickSwitch letGoOfKey{"let_go_of_key"};
+  static TickSwitch keyTrack{"key_track"};
+  in.letGoOfKey = letGoOfKey.on(this);
+  in.keyTrack = keyTrack.on(this);
   // "No playbacks at night": a session still active when night falls plays nothing until
   // the day's first evaluation (pecks are still logged).
   in.playbacksAllowed = !(dont_train_at_night->isChecked() && nightTime());

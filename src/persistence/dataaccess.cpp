@@ -234,6 +234,10 @@ struct Table::Impl {
 
   QVector<Column> columns;
   QVector<int> key;  // primary-key columns in key order
+  // The database whose table the columns describe; empty until they are read. They are
+  // read once per open (a round trip saved on every refresh and post), and again when
+  // the connection has moved to another database.
+  QString columnsOf;
   QVector<QVariantList> rows;
   int cur = -1;
   bool eof = true;
@@ -262,8 +266,10 @@ struct Table::Impl {
     cur = rows.isEmpty() ? -1 : std::clamp(index, 0, int(rows.size()) - 1);
     eof = rows.isEmpty();
   }
-  // Reads the columns and the primary key, then the rows in key order up to the limit.
+  // Reads the columns and the primary key unless known, then the rows in the order asked
+  // for (else key order) up to the limit.
   void load(Connection& conn, const QString& table, int limit, const QVector<SortTerm>& order);
+  void loadColumns(const QSqlDatabase& db, const QString& table);
   int column(const QString& table, const QString& name) const {
     const int i = indexOf(name);
     if (i < 0) throw StationError(QStringLiteral("Field '%1' not found in table %2").arg(name, table));
@@ -306,6 +312,7 @@ void Table::close() {
   // A pending edit is dropped: closing never writes.
   d->mode = Impl::Mode::Browse;
   d->rows.clear();
+  d->columnsOf.clear();  // a table made again after a close is read afresh
   d->cur = -1;
   d->eof = true;
   open_ = false;
@@ -496,9 +503,35 @@ void Table::post() {
   d->setCurrent(found >= 0 ? found : int(d->rows.size()) - 1);
 }
 
-void Table::Impl::load(Connection& conn, const QString& table, int limit, const QVector<SortTerm>& order) {
-  QSqlDatabase db = conn.sql();
-  QVector<Column> columns;
+void Table::appendRows(const QStringList& columns, const QVector<QVariantList>& rows) {
+  if (!open_) notOpen(table_);
+  settlePending();
+  if (rows.isEmpty()) return;
+  QStringList names;
+  for (const QString& c : columns) names << quoted(d->columns[d->column(table_, c)].name);
+  const QString marks = "(" + QStringList(columns.size(), QStringLiteral("?")).join(", ") + ")";
+  QVariantList values;
+  for (const QVariantList& row : rows) {
+    if (row.size() != columns.size())
+      throw StationError(QStringLiteral("A row for table %1 holds %2 values for %3 columns")
+                             .arg(table_)
+                             .arg(row.size())
+                             .arg(columns.size()));
+    for (const QVariant& v : row) {
+      // As setField: an empty text is a text, never NULL.
+      values << ((v.typeId() == QMetaType::QString && v.toString().isNull()) ? QVariant(QStringLiteral("")) : v);
+    }
+  }
+  const QString statement = "INSERT INTO " + quoted(table_) + " (" + names.join(", ") + ") VALUES " +
+                            QStringList(rows.size(), marks).join(", ");
+  run(conn_.sql(), statement, values);
+  d->load(conn_, table_, limit_, order_);
+  d->setCurrent(int(d->rows.size()) - 1);
+}
+
+void Table::Impl::loadColumns(const QSqlDatabase& db, const QString& table) {
+  QVector<Column> found;
+  QVector<int> marked;  // the key's columns in table order
   {
     QSqlQuery q = run(db, "SHOW COLUMNS FROM " + quoted(table), {});
     while (q.next()) {
@@ -507,11 +540,15 @@ void Table::Impl::load(Connection& conn, const QString& table, int limit, const 
       c.type = q.value(1).toString().toLower();
       c.autoIncrement = q.value(5).toString().contains("auto_increment", Qt::CaseInsensitive);
       c.defaultValue = typedValue(c.type, q.value(4));
-      columns << c;
+      if (q.value(3).toString().compare("PRI", Qt::CaseInsensitive) == 0) marked << found.size();
+      found << c;
     }
   }
-  QVector<int> key;
-  {
+  // SHOW COLUMNS marks a primary key's columns, but also a unique index's when the table
+  // has no primary key: only a table with no mark at all is known to have none, and the
+  // others ask SHOW KEYS for the key and its order.
+  QVector<int> order;
+  if (!marked.isEmpty()) {
     QSqlQuery q = run(db, "SHOW KEYS FROM " + quoted(table) + " WHERE Key_name = 'PRIMARY'", {});
     QVector<QPair<int, QString>> parts;
     const int seqField = q.record().indexOf("Seq_in_index");
@@ -519,9 +556,19 @@ void Table::Impl::load(Connection& conn, const QString& table, int limit, const 
     while (q.next()) parts << qMakePair(q.value(seqField).toInt(), q.value(nameField).toString());
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& p : parts) {
-      for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(p.second, Qt::CaseInsensitive) == 0) key << i;
+      for (int i = 0; i < found.size(); ++i)
+        if (found[i].name.compare(p.second, Qt::CaseInsensitive) == 0) order << i;
     }
+  }
+  columns = found;
+  key = order;
+}
+
+void Table::Impl::load(Connection& conn, const QString& table, int limit, const QVector<SortTerm>& order) {
+  QSqlDatabase db = conn.sql();
+  if (columnsOf.isEmpty() || columnsOf != conn.Database) {
+    loadColumns(db, table);
+    columnsOf = conn.Database;
   }
   QStringList selected;
   for (const Column& c : columns) selected << quoted(c.name);
@@ -537,8 +584,6 @@ void Table::Impl::load(Connection& conn, const QString& table, int limit, const 
   }
   if (limit > 0) statement += " LIMIT " + QString::number(limit);
 
-  this->columns = columns;
-  this->key = key;
   rows.clear();
   QSqlQuery q = run(db, statement, {});
   while (q.next()) rows << readRow(q);

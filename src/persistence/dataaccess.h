@@ -121,6 +121,11 @@ class Table {
   // new row (INSERT, then the rows are read again and the new row is current).
   void post();
   void cancel();
+  // Adds several rows with one statement: each row holds values for the named columns in
+  // order, the other columns take their defaults (no columns: rows of defaults only). A
+  // pending edit or new row is settled first; afterwards the rows are read again and the
+  // last row is current.
+  void appendRows(const QStringList& columns, const QVector<QVariantList>& rows);
 
   QVariant field(const QString& column) const;  // names compare without regard to case
   QString fieldText(const QString& column) const;

@@ -219,46 +219,25 @@ bool tableExists(Query& q, const QString& name) {
   return false;
 }
 
-namespace {
-
-// Appends rows holding nothing but the column defaults.
-void appendDefaultRows(Table& t, int count) {
-  for (int i = 0; i < count; ++i) {
-    t.edit();
-    t.append();
-    t.post();
-  }
-}
-
-}  // namespace
+// The first rows of each table go in with one statement, and each cursor reads its table
+// once after them: a server across the network costs a round trip per statement.
 
 void createSettingsTable(Table& current, Command& cmd) {
   current.close();
   cmd.execute(kCreateSettingsTable);
   current.open();
-  current.refresh();
-  current.first();
-  appendDefaultRows(current, 13);
-  current.first();
+  // Thirteen bird rows, num 1..13: bird j carries its number and the folders of channel
+  // j - 1 (rows 1 and 2 those of channel 0).
+  QVector<QVariantList> rows;
   for (int j = 0; j < 13; ++j) {
     const QString folder = QString::number(std::max(j - 1, 0));
-    current.edit();
-    current.setField("bird_ID", QString::number(j));
-    current.setField("hatching_date", "2010-01-02");
-    current.setField("start_training", "2010-02-02");
-    current.setField("stop_training", "2010-03-02");
-    current.setField("quota", 10);
-    current.setField("FFT_window", "441");
-    current.setField("advance_window", "44");
-    current.setField("frequency_range", "2");
-    current.setField("hp_big", "500");
-    current.setField("hp_small", "50");
-    current.setField("input_folder", "c:\\tirra\\in" + folder);
-    current.setField("output_folder_sound", "c:\\tirra\\out" + folder);
-    current.post();
-    current.next();
+    rows << QVariantList{QString::number(j), "2010-01-02", "2010-02-02", "2010-03-02", 10, "441", "44", "2",
+                         "500", "50", "c:\\tirra\\in" + folder, "c:\\tirra\\out" + folder};
   }
-  current.refresh();
+  current.appendRows({"bird_ID", "hatching_date", "start_training", "stop_training", "quota", "FFT_window",
+                      "advance_window", "frequency_range", "hp_big", "hp_small", "input_folder",
+                      "output_folder_sound"},
+                     rows);
   current.first();
 }
 
@@ -266,7 +245,6 @@ void createKeyPecksTable(Table& keypeckTable, Command& cmd) {
   keypeckTable.close();
   cmd.execute(kCreateKeyPecksTable);
   keypeckTable.open();
-  keypeckTable.refresh();
 }
 
 void createNidaqTable(Table& NIDAQ, Command& cmd, MarkerFile& marker) {
@@ -274,33 +252,20 @@ void createNidaqTable(Table& NIDAQ, Command& cmd, MarkerFile& marker) {
   marker.recreate();
   cmd.execute(kCreateNidaqTable);
   NIDAQ.open();
-  NIDAQ.refresh();
-  NIDAQ.first();
-  appendDefaultRows(NIDAQ, 40);
-  NIDAQ.first();
-  for (int j = 0; j < 40; ++j) {
-    NIDAQ.edit();
-    NIDAQ.setField("device_ID", 1);
-    NIDAQ.setField("port", 0);
-    NIDAQ.setField("line", j % 8);
-    NIDAQ.post();
-    NIDAQ.next();
-  }
-  NIDAQ.refresh();
+  // Forty slots on device 1, port 0, lines 0..7 in turn.
+  QVector<QVariantList> rows;
+  for (int j = 0; j < 40; ++j) rows << QVariantList{1, 0, j % 8};
+  NIDAQ.appendRows({"device_ID", "port", "line"}, rows);
   NIDAQ.first();
 }
 
 void createChannelsTable(Table& channels, Command& cmd) {
   cmd.execute(kCreateChannelsTable);
   channels.open();
-  channels.edit();
-  // Each insert writes the row filled before it.
-  for (char id = 'a'; id <= 'j'; ++id) {
-    channels.insert();
-    channels.setField("id", QString(QChar(id)));
-  }
-  channels.post();
-  channels.refresh();
+  // Channels a..j; the last one stays current.
+  QVector<QVariantList> rows;
+  for (char id = 'a'; id <= 'j'; ++id) rows << QVariantList{QString(QChar(id))};
+  channels.appendRows({"id"}, rows);
 }
 
 void createAnimalsTable(Query& q, Command& cmd) {
@@ -313,10 +278,7 @@ void createSessionsTable(Table& sessions, Query& q, Command& cmd, MarkerFile& ma
   if (tableExists(q, "sessions")) return;
   cmd.execute(kCreateSessionsTable);
   sessions.open();
-  sessions.refresh();
-  sessions.first();
-  appendDefaultRows(sessions, 20);  // session_ID 1..20 for sessions 0..19
-  sessions.refresh();
+  sessions.appendRows({}, QVector<QVariantList>(20));  // session_ID 1..20 for sessions 0..19
   sessions.first();
 }
 

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "platform/clock.h"
+#include "platform/service_notice.h"
 #include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
@@ -27,6 +28,8 @@ void TForm1::Timer1Timer() {
       if (startWhenReady) systemMessage("Recording was not started: the start-up did not finish.");
       throw;
     }
+    // A service manager waiting for the station hears that it is ready.
+    if (!wait->isVisible()) tirra::announceReady();
     // Started with --start: what a click on "Start" does, refusals and messages included.
     if (startWhenReady) btnStartEngineClick();
   }
@@ -77,6 +80,11 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::timer_intervalChange() {
-  if (timer_val) timer_val->setValue(timer_interval->value());
-  Timer1->setInterval(timer_interval->value());
+  const int interval = timer_interval->value();
+  if (timer_val) timer_val->setValue(interval);
+  // Gaps, odds and key timing count ticks, so a tick lost is time lost. Short intervals
+  // get a precise timer (kept to the millisecond); longer ones may be eased by the system
+  // to save wake-ups.
+  Timer1->setTimerType(interval < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
+  Timer1->setInterval(interval);  // restarts a running timer with the type
 }

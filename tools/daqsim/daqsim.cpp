@@ -1,7 +1,8 @@
 // The stand-in card: the six digital-input functions of the card maker's library, with
 // their C names, over a simulated card of three ports (0, 1, 2) of eight input lines.
 // The line levels live in the shared state file (linestate.h), which tirra-keys changes;
-// every read takes them from the file as it is at that moment.
+// every read takes them from the file as it is at that moment, through a mapping of it, so
+// a read costs no system call. Starting a task looks the file up afresh.
 //
 // A task handle points to a task object of this library. Handles are checked against the
 // tasks this process created, so a null, foreign or cleared handle is refused with an
@@ -37,6 +38,7 @@ struct Card {
   std::mutex mutex;          // the station calls from one thread; tools may not
   std::deque<Task> tasks;    // stable addresses: a handle is &tasks[i]
   std::unordered_set<const void*> handles;
+  MappedState stateFile;    // the state file, mapped
 };
 
 Card& card() {
@@ -143,6 +145,7 @@ DAQSIM_EXPORT std::int32_t DAQmxStartTask(void* handle) {
   if (!task) return finish(call, kUnknownTask, "unknown task");
   if (task->state == TaskState::Created) return finish(call, kNoChannel, "the task has no channel");
   task->state = TaskState::Running;
+  c.stateFile.lookAgain();
   return finish(call, kOk, nullptr);
 }
 
@@ -195,7 +198,7 @@ DAQSIM_EXPORT std::int32_t DAQmxReadDigitalLines(void* handle, std::int32_t numS
   // One channel and one sample: grouped by channel and grouped by scan lay the bytes out
   // alike, so fillMode needs no case of its own.
   LineLevels levels;
-  if (!readLevels(stateFilePath(), levels)) {
+  if (!c.stateFile.read(stateFilePath(), levels)) {
     return finish(call, kStateUnreadable, "the state file cannot be read or is damaged");
   }
   for (int line = 0; line < kLinesPerPort; ++line) readArray[line] = levels.at(task->port, line);

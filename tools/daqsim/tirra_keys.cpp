@@ -1,6 +1,6 @@
 // tirra-keys: presses and releases the keys of the stand-in card, for tests, demos and
-// training rigs. It changes the shared state file that the stand-in library reads on
-// every read, so a running station sees the change on its next tick.
+// training rigs. It changes the shared state file in place, which the stand-in library
+// has mapped, so a running station sees the change on its next tick.
 #include <signal.h>
 
 #include <cctype>
