@@ -53,6 +53,16 @@ tirra::operant::KeyPeckJournal& TForm1::keypeckJournal() {
   return *keypeckJournal_;
 }
 
+void TForm1::openKeyPeckJournal() {
+  // A journal that cannot be opened now (its folder unwritable, another station on the
+  // same file) does not stop the start-up; the first row tries again and says why.
+  try {
+    keypeckJournal();
+  } catch (const std::exception& e) {
+    systemMessage(QStringLiteral("Key-peck rows cannot be kept yet: %1").arg(QString::fromStdString(e.what())));
+  }
+}
+
 // One row of the key-peck log, as the lab's other programs read it: into the journal at
 // once, into `key_pecks` by the journal's writer, in order, with bound values (a bird
 // named O'Neil or a file named it's.wav is stored as it is).
