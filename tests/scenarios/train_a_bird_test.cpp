@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "../operant/standin_card.h"
-#include "platform/prompts.h"
 #include "recording/component/sound_helpers.h"
 #include "recording/component/test_devices.h"
 #include "support/station.h"
@@ -40,14 +39,9 @@ TEST(TrainABirdProgram, APeckOnKeyOnePlaysTheListsSongAndLogsTheRow) {
   BirdBox& box = BirdBox::instance();  // before anything opens the sound system
   StandInCard card;
   card.install();
-  FreshDatabase db;
-  StationHome home;
-  home.writeProperties(db.name());
-  {
-    // The tables as a first start makes them (closed without saving).
-    tirra::ScopedScriptedPrompts quiet;
-    startStationHere();
-  }
+  ProgramHome prepared;
+  const FreshDatabase& db = prepared.db;
+  const StationHome& home = prepared.home;
 
   // Channel 2's bird, its songs and its session: list 2 (the channel's first) selected at
   // the earned song and scrolling on after each playback; a held key plays once.
