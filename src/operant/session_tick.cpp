@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 
 #include "operant/journal/keypeck_journal.h"
 #include "platform/paths.h"
@@ -34,6 +35,15 @@ QString fileNameOf(const QString& path) {
   const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf(':'));
   return path.mid(cut + 1);
 }
+
+// A station-wide switch the tick reads, found once per window: a look-up by name walks
+// the whole window, and twenty session ticks would do it forty times in every tick.
+QCheckBox* tickSwitch(TForm1& form, QPointer<QCheckBox>& found, const QString& name) {
+  if (!found || found->window() != &form) found = form.widget<QCheckBox>(name);
+  return found;
+}
+QPointer<QCheckBox> letGoOfKey;
+QPointer<QCheckBox> keyTrack;
 
 }  // namespace
 
@@ -82,8 +92,8 @@ void TForm1::runSessionTick(int s) {
   TickInputs in;
   in.key1Pressed = keyLevel(2 * c) == 0;
   in.key2Pressed = keyLevel(2 * c + 1) == 0;
-  in.letGoOfKey = widget<QCheckBox>(QStringLiteral("let_go_of_key"))->isChecked();
-  in.keyTrack = widget<QCheckBox>(QStringLiteral("key_track"))->isChecked();
+  in.letGoOfKey = tickSwitch(*this, letGoOfKey, QStringLiteral("let_go_of_key"))->isChecked();
+  in.keyTrack = tickSwitch(*this, keyTrack, QStringLiteral("key_track"))->isChecked();
   // "No playbacks at night": a session still active when night falls plays nothing until
   // the day's first evaluation (pecks are still logged).
   in.playbacksAllowed = !(dont_train_at_night->isChecked() && nightTime());
