@@ -15,24 +15,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/errorguard.h"
-#include "platform/prompts.h"
 #include "shell/tform1.h"
+#include "started_station.h"
 #include "support/buildenv.h"
 #include "support/stationhome.h"
 #include "support/testdb.h"
 
 namespace {
 
-// Builds the window and runs its first tick; the station is ready when this returns.
-std::unique_ptr<TForm1> startStation() {
-  auto form = std::make_unique<TForm1>();
-  form->Timer1->stop();
-  form->show();
-  tirra::guard([&] { form->Timer1Timer(); });
-  if (form->wait->isVisible()) throw std::runtime_error("the start-up did not finish");
-  return form;
-}
+using tirra::bench::StartedStation;
+using tirra::bench::startStation;
 
 void BM_StartUpOnEmptyDatabase(benchmark::State& state) {
   tirra::ScopedScriptedPrompts quiet;
@@ -66,18 +58,6 @@ void BM_StartUpOnExistingDatabase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartUpOnExistingDatabase)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// A station started on a fresh database of its own, quiet, for the per-tick benchmarks.
-struct StartedStation {
-  tirra::ScopedScriptedPrompts quiet;
-  tirra::test::FreshDatabase db;
-  tirra::test::StationHome home;
-  std::unique_ptr<TForm1> form;
-  StartedStation() {
-    home.writeProperties(db.name());
-    form = startStation();
-  }
-};
 
 void BM_MainTimerTickWithoutEngine(benchmark::State& state) {
   StartedStation started;

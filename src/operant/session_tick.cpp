@@ -2,7 +2,6 @@
 // its keys' levels (or chance) into a playback of the next sound of its list, within its
 // gap and quota, and logs pecks and playbacks to `key_pecks`.
 #include <QCheckBox>
-#include <QPointer>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -36,22 +35,6 @@ QString fileNameOf(const QString& path) {
   return path.mid(cut + 1);
 }
 
-// A switch of the "Operant devices" page that every session tick reads, found once per
-// window: searching the whole window by name, twice for each of twenty sessions on every
-// tick, took most of a millisecond and held up the main timer.
-struct TickSwitch {
-  const char* name;
-  const TForm1* form = nullptr;
-  QPointer<QCheckBox> box;  // null again once the window is gone
-
-  bool on(TForm1* f) {
-    if (form != f || !box) {
-      form = f;
-      box = f->widget<QCheckBox>(QString::fromLatin1(name));
-    }
-    return box->isChecked();
-  }
-};
 
 }  // namespace
 
@@ -69,6 +52,16 @@ tirra::operant::KeyPeckJournal& TForm1::keypeckJournal() {
             [this](const QString& why) { systemMessage("Key-peck rows wait: " + why); });
   }
   return *keypeckJournal_;
+}
+
+void TForm1::openKeyPeckJournal() {
+  // A journal that cannot be opened now (its folder unwritable, another station on the
+  // same file) does not stop the start-up; the first row tries again and says why.
+  try {
+    keypeckJournal();
+  } catch (const std::exception& e) {
+    systemMessage(QStringLiteral("Key-peck rows cannot be kept yet: %1").arg(QString::fromStdString(e.what())));
+  }
 }
 
 // One row of the key-peck log, as the lab's other programs read it: into the journal at
@@ -90,10 +83,8 @@ void TForm1::runSessionTick(int s) {
   TickInputs in;
   in.key1Pressed = keyLevel(2 * c) == 0;
   in.key2Pressed = keyLevel(2 * c + 1) == 0;
-  static TickSwitch letGoOfKey{"let_go_of_key"};
-  static TickSwitch keyTrack{"key_track"};
-  in.letGoOfKey = letGoOfKey.on(this);
-  in.keyTrack = keyTrack.on(this);
+  in.letGoOfKey = let_go_of_key->isChecked();
+  in.keyTrack = key_track->isChecked();
   // "No playbacks at night": a session still active when night falls plays nothing until
   // the day's first evaluation (pecks are still logged).
   in.playbacksAllowed = !(dont_train_at_night->isChecked() && nightTime());

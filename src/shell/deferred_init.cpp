@@ -103,6 +103,10 @@ void TForm1::deferredInitialise() {
   // 17. Ready.
   wait->setVisible(false);
 
+  // Key-peck rows that an earlier run left waiting (closed while the server was away,
+  // killed, a power cut) go to the server from now on, not only after the first peck.
+  openKeyPeckJournal();
+
   // Where the channels' folders land on this machine, drive by drive.
   tirra::shell::reportDrives(*this);
 }

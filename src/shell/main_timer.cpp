@@ -18,6 +18,7 @@ using tirra::rec::LongValue;
 int TForm1::tickRate() const { return 1000 / std::max(1, Timer1->interval()); }
 
 void TForm1::Timer1Timer() {
+  ++ticksRun;
   // 1. The first tick initialises the station, once; the flag goes first so that an error
   //    in the initialisation never runs it again.
   if (firstTick) {

@@ -117,6 +117,8 @@ void TForm1::findSingleControls() {
   lightsOn = findChild<NumLab*>("lightsOn");
   lightsOff = findChild<NumLab*>("lightsOff");
   dont_train_at_night = findChild<QCheckBox*>("dont_train_at_night");
+  let_go_of_key = findChild<QCheckBox*>("let_go_of_key");
+  key_track = findChild<QCheckBox*>("key_track");
   speed = findChild<QSlider*>("speed");
   display_types = findChild<RadioGroup*>("display_types");
   messages = findChild<QPlainTextEdit*>("messages");

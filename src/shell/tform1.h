@@ -89,6 +89,7 @@ class TForm1 : public QMainWindow {
   std::int32_t clockMinute = 0;
   // main timer counters
   bool firstTick = true;
+  std::uint64_t ticksRun = 0;  // every tick since the window was built; never reset
   std::int32_t tickCount = 0;
   std::int32_t halfMinuteCount = 0;
   std::int32_t toggleCount = 9999999;
@@ -370,8 +371,11 @@ class TForm1 : public QMainWindow {
   void runSessionTick(int s);
   void logKeyPeck(const QString& bird, int key, const QString& song, const QString& date, const QString& time);
   // Key-peck rows go through a journal file and are written by its own writer, so that
-  // a slow or absent server never holds a tick and no row is lost; made at the first row.
+  // a slow or absent server never holds a tick and no row is lost; opened at the end of
+  // the start-up (rows an earlier run left waiting go to the server then), else at the
+  // first row.
   tirra::operant::KeyPeckJournal& keypeckJournal();
+  void openKeyPeckJournal();  // at start-up: a journal that cannot open is reported
   std::unique_ptr<tirra::operant::KeyPeckJournal> keypeckJournal_;
   // the key shapes' help (key_help.cpp)
   void key2MouseDown();
@@ -408,6 +412,9 @@ class TForm1 : public QMainWindow {
   std::array<NumLab*, 20> effectDelayLabels{};
   std::array<NumLab*, 80> portLineLabels{};
   QCheckBox* NIcard_exists = nullptr;
+  // Read by every session tick: found once, as a search by name walks the whole window.
+  QCheckBox* let_go_of_key = nullptr;
+  QCheckBox* key_track = nullptr;
   QSlider* NI_device_num = nullptr;
   NumLab* NInum = nullptr;
   QSlider* num_ports = nullptr;

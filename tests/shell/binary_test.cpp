@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/station_program.h"
 #include "support/stationhome.h"
 #include "support/testdb.h"
 
@@ -19,14 +20,8 @@ struct StationRun {
   QString stderrText;
 };
 
-// Starts the station program with drive c at home.
 bool startStation(QProcess& p, const tirra::test::StationHome& home) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TIRRA_DRIVE_C", home.path());
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(qEnvironmentVariable("TIRRA_STATION_BINARY"), {});
-  return p.waitForStarted(10000);
+  return tirra::test::startStationProgram(p, home.path());
 }
 
 // Runs the station; waits up to ms for it to end.

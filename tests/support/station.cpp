@@ -38,4 +38,10 @@ std::unique_ptr<TForm1> startStationHere() {
   return form;
 }
 
+ProgramHome::ProgramHome() {
+  home.writeProperties(db.name());
+  ScopedScriptedPrompts quiet;
+  startStationHere();
+}
+
 }  // namespace tirra::test

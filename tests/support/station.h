@@ -39,6 +39,15 @@ class Station {
   std::unique_ptr<Tanimals_form> animals_;
 };
 
+// Where the real program is started by a test: a home folder whose properties name a
+// fresh database holding the station's tables, as a first start (closed without saving)
+// leaves them, so that rows can be seeded before the program starts.
+struct ProgramHome {
+  ProgramHome();
+  FreshDatabase db;
+  StationHome home;
+};
+
 // A further station started as the program starts it, on the properties that drive c
 // holds now (e.g. a second start on a test's database): built, shown, first tick run.
 std::unique_ptr<TForm1> startStationHere();
