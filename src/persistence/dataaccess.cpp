@@ -35,18 +35,40 @@ QString newConnectionName() {
   return QStringLiteral("tirra-station-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
+void allowZeroDates(const QSqlDatabase& db);
+
+// The server restarted (an update, a power cut of its machine) or dropped an idle
+// connection: the driver says "gone away" before anything was sent, so the statement can
+// be sent again on a new connection with the same settings.
+bool serverWentAway(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("2006"); }
+
+bool reopen(QSqlDatabase db) {
+  db.close();
+  if (!db.open()) return false;
+  allowZeroDates(db);
+  return true;
+}
+
 // Runs one statement; values travel as bound parameters, never inside the text.
 QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& bindings) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (bindings.isEmpty()) {
-    if (!q.exec(statement)) fail(q.lastError());
-  } else {
-    if (!q.prepare(statement)) fail(q.lastError());
-    for (const QVariant& b : bindings) q.addBindValue(b);
-    if (!q.exec()) fail(q.lastError());
+  for (int attempt = 0;; ++attempt) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool done;
+    if (bindings.isEmpty()) {
+      done = q.exec(statement);
+    } else {
+      done = q.prepare(statement);
+      if (done) {
+        for (const QVariant& b : bindings) q.addBindValue(b);
+        done = q.exec();
+      }
+    }
+    if (done) return q;
+    const QSqlError error = q.lastError();
+    if (attempt == 0 && serverWentAway(error) && reopen(db)) continue;
+    fail(error);
   }
-  return q;
 }
 
 }  // namespace

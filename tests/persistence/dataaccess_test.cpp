@@ -371,6 +371,22 @@ TEST_F(DataAccess, QueryKeepsRowsAndCommandBindsValues) {
   EXPECT_EQ(q.value(1).toInt(), 20);
 }
 
+// A connection the server dropped (restarted, or idle past its timeout) is made again
+// with the same settings on the next statement, which then runs once.
+TEST_F(DataAccess, AConnectionTheServerDroppedIsMadeAgainForTheNextStatement) {
+  makeBirds();
+  Query q(conn);
+  q.open("SELECT CONNECTION_ID()");
+  const int id = q.value(0).toInt();
+  db.exec(QString("KILL %1").arg(id));
+  Command cmd(conn);
+  EXPECT_EQ(errorOf([&] { cmd.execute("INSERT INTO birds (k, name) VALUES (?, ?)", {50, "e"}); }), "");
+  EXPECT_EQ(nameOf(50), "e");
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM birds WHERE k = 50").toInt(), 1);
+  q.open("SELECT CONNECTION_ID()");
+  EXPECT_NE(q.value(0).toInt(), id);
+}
+
 TEST_F(DataAccess, SetDatabaseAddressesAnotherDatabase) {
   makeBirds();
   tirra::test::FreshDatabase other;

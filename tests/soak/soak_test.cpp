@@ -1,0 +1,312 @@
+// The accelerated soak: ten channels recording songs sung at random times, keys pecked
+// on the stand-in card every second on every channel, two training sessions per channel,
+// while the station's clock runs through days and nights much faster than real time; the
+// database server is restarted twice and the sound device stops delivering once. At the
+// end every song must be a kept file, every peck and playback a row in `key_pecks`, every
+// playback triggered must have played, and memory must not have grown.
+//
+//   TIRRA_SOAK_DAYS     simulated days (default 1)
+//   TIRRA_SOAK_MINUTES  real minutes they take (default 3)
+//
+// The station runs in this process, ticked here (as its timer would) with the clock set
+// before each tick, so that the half-minute work, the lights and the sessions all follow
+// the simulated day. Sound and keys run in real time.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSqlDatabase>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <thread>
+
+#include "operant/journal/keypeck_journal.h"
+#include "operant/standin_card.h"
+#include "platform/clock.h"
+#include "platform/errorguard.h"
+#include "recording/component/bird_values.h"
+#include "recording/component/sound_helpers.h"
+#include "recording/component/ztbird.h"
+#include "soak/song_feeder.h"
+#include "support/scoped_env.h"
+#include "support/station_fixture.h"
+#include "support/wait.h"
+#include "widgets/numlab.h"
+
+namespace {
+
+using namespace tirra::test;
+using tirra::soak::kInputs;
+using tirra::soak::SongFeeder;
+
+double envNumber(const char* name, double fallback) {
+  bool ok = false;
+  const double v = qEnvironmentVariable(name).toDouble(&ok);
+  return ok && v > 0 ? v : fallback;
+}
+
+// Resident memory of this process, in kB.
+long residentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+// The soak's own database server, restarted while the station runs.
+class SoakServer {
+ public:
+  SoakServer() : dir_(QDir::tempPath() + QStringLiteral("/tirra-soak-db-XXXXXX")) {}
+  QString path() const { return dir_.path(); }
+  bool command(const char* what) {
+    QProcess p;
+    p.start(QStringLiteral("bash"), {qEnvironmentVariable("TIRRA_SOURCE_DIR") + "/scripts/private-mariadb.sh",
+                                     QString::fromLatin1(what), dir_.path(), QStringLiteral("test-user")});
+    return p.waitForFinished(180000) && p.exitCode() == 0;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// The simulated day of every channel: lights 7 to 19; session 1 on key 1 from 8 to 12,
+// session 2 passive from 13 to 18.
+constexpr int kKeyStart = 8, kKeyEnd = 12;
+constexpr int kPassiveStart = 13, kPassiveEnd = 18;
+
+class Soak : public StationTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.command("start"));
+    serverDir = std::make_unique<ScopedEnv>("TIRRA_TEST_MYSQL_DIR", server.path().toUtf8());
+    feeder = std::make_unique<SongFeeder>();  // selects the device before the sound system starts
+    card.install();
+    StationTest::SetUp();
+  }
+  void TearDown() override {
+    if (feeder) feeder->stop();
+    StationTest::TearDown();
+    server.command("stop");
+  }
+  void beforeStart() override {
+    tirra::setNow(origin);
+    createTables();
+    QDir().mkpath(home().path() + "/tirra/songs");
+    for (const char* name : {"a1.wav", "b2.wav", "c3.wav"})
+      writeWav(home().path() + "/tirra/songs/" + name, burst(4411, 12000, 20));
+    for (int c = 0; c < 10; ++c) {
+      updateBirdRow(c, {{"training", 1}, {"bird_ID", QStringLiteral("soak%1").arg(c + 1)}});
+      updateSessionRow(2 * c, {{"enabled", 1}, {"start_hour", kKeyStart}, {"end_hour", kKeyEnd}, {"operant", 1},
+                               {"sound_folder", "c:\\tirra\\songs"}, {"gap", 5.0}});
+      updateSessionRow(2 * c + 1, {{"enabled", 1}, {"start_hour", kPassiveStart}, {"end_hour", kPassiveEnd},
+                                   {"operant", 0}, {"odds", 0.1}, {"playback_list", 0}, {"gap", 5.0}});
+    }
+    // Key 1 of every channel on port 0, line 0: one press is a peck in every box.
+    for (int c = 0; c < 10; ++c)
+      db().exec("UPDATE nidaq SET port = 0, line = 0 WHERE recnum = ?", {4 * c + 1});
+  }
+
+  // Channel c records input c of the soak device and plays to its output c.
+  void configureChannel(int c) {
+    prompts().dialogScripts.push_back([c](QDialog* d) {
+      for (const char* name : {"inputDevice", "outputDevice"}) {
+        auto* box = d->findChild<QComboBox*>(name);
+        box->setCurrentIndex(box->findText(SongFeeder::kDevice));
+      }
+      d->findChild<QComboBox*>("inputChannel")->setCurrentIndex(c);
+      d->findChild<QComboBox*>("outputChannel")->setCurrentIndex(c);
+      return int(QDialog::Accepted);
+    });
+    form().widget<QPushButton>(QStringLiteral("options%1").arg(c + 1))->click();
+    ASSERT_FALSE(bird(c)->GetStringValue(tirra::rec::StringValue::InputDescription).startsWith("inva"))
+        << "channel " << c + 1 << ": " << bird(c)->GetStringValue(tirra::rec::StringValue::InputDescription).toStdString();
+    form().scalerBars[c]->setValue(10);
+    form().thresholdBars[c]->setValue(31);
+    prepareChannel(c);  // trigger mode, active, with folders of its own
+  }
+
+  // Near a key session's beginning or end the station's half-minute evaluation may not
+  // have seen the change yet: no peck is pressed then, so that each peck is owed a row or
+  // surely not.
+  // marginHours: twice the simulated time between two evaluations, at the pace the
+  // machine keeps.
+  static double hourOf(const QDateTime& t) { return t.time().msecsSinceStartOfDay() / 3600000.0; }
+  static bool nearKeySessionEdge(const QDateTime& t, double marginHours) {
+    const double h = hourOf(t);
+    return std::abs(h - kKeyStart) < marginHours || std::abs(h - kKeyEnd) < marginHours;
+  }
+  static bool inKeySession(const QDateTime& t) { return hourOf(t) > kKeyStart && hourOf(t) < kKeyEnd; }
+
+  const QDateTime origin{QDate(2026, 3, 2), QTime(6, 0, 0)};
+  SoakServer server;
+  std::unique_ptr<ScopedEnv> serverDir;
+  std::unique_ptr<SongFeeder> feeder;
+  StandInCard card;
+};
+
+int keyPeckRows(FreshDatabase& db, const char* where) {
+  return db.scalar(QStringLiteral("SELECT COUNT(*) FROM key_pecks WHERE ") + where).toInt();
+}
+
+TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
+  const double days = envNumber("TIRRA_SOAK_DAYS", 1);
+  const double minutes = envNumber("TIRRA_SOAK_MINUTES", 3);
+  TForm1& f = form();
+
+  f.NIcard_exists->setChecked(true);
+  f.widget<QCheckBox>("key_track")->setChecked(true);
+  f.widget<QSlider>("SoundDurTb")->setValue(10);
+  f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  for (int c = 0; c < 10; ++c) {
+    configureChannel(c);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(bird(c)->GetLongValue(tirra::rec::LongValue::State), 1) << "channel " << c + 1 << ": " << messagesShown();
+  }
+  // Every playback the channels report as ended, per channel.
+  std::array<int, 10> played{};
+  for (int c = 0; c < 10; ++c)
+    QObject::connect(bird(c), &TztBird::OnBirdNotification, [&played, c](TztBird*, int code) {
+      if (code == tirra::rec::Notification::PlaybackEnded) ++played[static_cast<std::size_t>(c)];
+    });
+  // The device delivers from the start: opening its input reads from the pipe.
+  feeder->start(/*mean seconds between songs*/ 15, /*spacing*/ 3);
+  f.btnStartEngine->click();
+  ASSERT_TRUE(f.engineRunning) << messagesShown();
+
+  // The run is measured in real time; the station's clock follows it, sped up.
+  const qint64 runMs = static_cast<qint64>(minutes * 60000);
+  const double speed = days * 86400.0 / (minutes * 60.0);
+  long memoryStart = 0, memoryMiddle = 0;
+  int pecksPressed = 0;  // pecks a row is owed for: pressed inside a key session, per channel
+  int presses = 0;
+  int restarts = 0;
+  std::thread restarting;  // the server goes down and comes back while the station ticks
+  bool devicePaused = false;
+  bool keyDown = false;
+  qint64 nextPeckMs = 1000, nextReportMs = 0;
+  long long ticks = 0;
+  QElapsedTimer clock;
+  clock.start();
+  for (qint64 ms = 0; ms < runMs; ms = clock.elapsed()) {
+    const QDateTime moment = origin.addMSecs(static_cast<qint64>(ms * speed));
+    tirra::setNow(moment);
+    tirra::guard([&] { f.Timer1Timer(); });
+    ++ticks;
+    QCoreApplication::processEvents();
+
+    // A peck on every channel each second: pressed for a fifth of it.
+    const double evaluationHours = 300.0 * ms / static_cast<double>(ticks) * speed / 3600000.0;
+    const double marginHours = std::max(0.25, 2 * evaluationHours);
+    if (!keyDown && ms >= nextPeckMs && !nearKeySessionEdge(moment, marginHours)) {
+      ASSERT_EQ(runKeys({"press", "1"}).exitCode, 0);
+      keyDown = true;
+      if (inKeySession(moment)) pecksPressed += 10;
+      ++presses;
+    } else if (keyDown && ms >= nextPeckMs + 200) {
+      ASSERT_EQ(runKeys({"release", "1"}).exitCode, 0);
+      keyDown = false;
+      nextPeckMs += 1000;
+    } else if (!keyDown && ms >= nextPeckMs + 200) {
+      nextPeckMs += 1000;  // a second near a session's edge: no peck
+    }
+
+    if (ms >= nextReportMs) {
+      const auto sungSoFar = feeder->songsSung();
+      std::printf("soak: %lld %% at %s, %lld ticks, %d songs\n", ms * 100 / runMs,
+                  qPrintable(moment.toString("yyyy-MM-dd HH:mm")), ticks,
+                  std::accumulate(sungSoFar.begin(), sungSoFar.end(), 0));
+      std::fflush(stdout);
+      nextReportMs += runMs / 10;
+    }
+    if (memoryStart == 0 && ms >= runMs / 10) memoryStart = residentKb();  // once warm
+    if (memoryMiddle == 0 && ms >= runMs / 2) memoryMiddle = residentKb();
+    if (restarts < 2 && ms >= runMs * (restarts + 1) / 3) {
+      ++restarts;
+      if (restarting.joinable()) restarting.join();
+      restarting = std::thread([this] {
+        server.command("stop");
+        QThread::sleep(5);
+        server.command("start");
+      });
+    }
+    if (!devicePaused && ms >= runMs / 2) {
+      devicePaused = true;
+      feeder->pauseFor(5);
+    }
+    QThread::msleep(2);  // about 500 ticks a second, as far as the machine allows
+  }
+  if (restarting.joinable()) restarting.join();
+  ASSERT_EQ(runKeys({"release", "1"}).exitCode, 0);
+  // The last songs end and are written out, then recording stops.
+  feeder->hush();
+  const QDateTime end = tirra::now();
+  QElapsedTimer last;
+  last.start();
+  while (last.elapsed() < 4000) {
+    tirra::setNow(end);
+    tirra::guard([&] { f.Timer1Timer(); });
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  f.btnStopEngine->click();
+  feeder->stop();  // after the engine: a device that stops delivering holds its stream's stop
+  ASSERT_TRUE(waitFor([&] { return !f.keypeckJournal_ || f.keypeckJournal_->waiting() == 0; }, 120000));
+  const long memoryEnd = residentKb();
+
+  // The test's own connection went away with the server's restarts too.
+  {
+    QSqlDatabase mine = db().db();
+    mine.close();
+    ASSERT_TRUE(mine.open());
+  }
+  const auto sung = feeder->songsSung();
+  int songs = 0, kept = 0, triggered = 0;
+  for (int c = 0; c < 10; ++c) {
+    const int keptHere = static_cast<int>(wavFiles(home().file(QStringLiteral("tirra/in%1").arg(c + 1))).size());
+    EXPECT_EQ(keptHere, sung[static_cast<std::size_t>(c)])
+        << "channel " << c + 1 << ": "
+        << wavFiles(home().file(QStringLiteral("tirra/in%1").arg(c + 1))).join(", ").toStdString();
+    songs += sung[static_cast<std::size_t>(c)];
+    kept += keptHere;
+    triggered += static_cast<int>(f.playbackCountLabels[2 * c]->value() + f.playbackCountLabels[2 * c + 1]->value() +
+                                  f.passivePlayedLabels[c]->value());
+  }
+  const int peckRows = keyPeckRows(db(), "song_played = 'keypeck event'");
+  const int playbackRows = keyPeckRows(db(), "song_played <> 'keypeck event'");
+  const int playedAll = std::accumulate(played.begin(), played.end(), 0);
+
+  std::printf("\nsoak: %.1f simulated days in %.1f real minutes\n", days, clock.elapsed() / 60000.0);
+  std::printf("  resident memory   start %ld kB, middle %ld kB, end %ld kB\n", memoryStart, memoryMiddle, memoryEnd);
+  std::printf("  songs sung %d, files kept %d\n", songs, kept);
+  std::printf("  pecks pressed in key sessions %d (%d presses on 10 channels), rows %d\n", pecksPressed, presses,
+              peckRows);
+  std::printf("  playbacks triggered %d, rows %d, played %d\n", triggered, playbackRows, playedAll);
+  const QStringList messages = prompts().messages();
+  std::printf("  message boxes %d%s\n", static_cast<int>(messages.size()),
+              messages.isEmpty() ? "" : qPrintable(": " + messages.join(" | ")));
+  std::printf("  System Messages:\n%s\n", qPrintable(f.messages->toPlainText()));
+  std::fflush(stdout);
+
+  EXPECT_GT(songs, 0);
+  EXPECT_EQ(kept, songs);
+  EXPECT_GT(pecksPressed, 0);
+  EXPECT_EQ(peckRows, pecksPressed);
+  EXPECT_GT(triggered, 0);
+  EXPECT_EQ(playbackRows, triggered);
+  EXPECT_EQ(playedAll, triggered);
+  EXPECT_LE(memoryEnd, memoryStart + memoryStart / 10) << "resident memory grew by more than 10 %";
+}
+
+}  // namespace

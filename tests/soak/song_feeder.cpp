@@ -1,0 +1,148 @@
+#include "soak/song_feeder.h"
+
+#include <QFile>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "recording/component/sound_helpers.h"
+
+namespace tirra::soak {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRate = 44100;
+constexpr int kFramesPerSlice = 441;  // 10 ms
+// Quiet must last this long after a song before the device may stop, so that no
+// recording is cut by the stop itself.
+constexpr double kQuietBeforePause = 2.0;
+
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+SongFeeder::SongFeeder() : dir_(QStringLiteral("/tmp/tirra-soakbox-XXXXXX")) {
+  fifo_ = dir_.filePath(QStringLiteral("in.pipe"));
+  if (mkfifo(QFile::encodeName(fifo_).constData(), 0600) != 0) throw std::runtime_error("cannot make the input pipe");
+  // Held open for reading and writing, so that the device's open never waits for a writer
+  // and the pipe never reports its end while the soak runs.
+  writeEnd_ = ::open(QFile::encodeName(fifo_).constData(), O_RDWR | O_NONBLOCK);
+  if (writeEnd_ < 0) throw std::runtime_error("cannot open the input pipe");
+  fcntl(writeEnd_, F_SETPIPE_SZ, 1 << 20);
+  const QString conf = dir_.filePath(QStringLiteral("soakbox.conf"));
+  QFile f(conf);
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write soakbox.conf");
+  f.write(QStringLiteral("pcm.soakbox {\n"
+                         "  type file\n"
+                         "  slave.pcm \"null\"\n"
+                         "  file \"%1\"\n"
+                         "  infile \"%2\"\n"
+                         "  format \"raw\"\n"
+                         "  hint { show on description \"Soak test device\" }\n"
+                         "}\n")
+              .arg(dir_.filePath(QStringLiteral("out.raw")), fifo_)
+              .toUtf8());
+  f.close();
+  qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + QFile::encodeName(conf));
+}
+
+SongFeeder::~SongFeeder() {
+  stop();
+  if (writeEnd_ >= 0) ::close(writeEnd_);
+}
+
+void SongFeeder::start(double meanSecondsBetweenSongs, double spacing) {
+  mean_ = meanSecondsBetweenSongs;
+  spacing_ = spacing;
+  running_ = true;
+  thread_ = std::thread([this] { run(); });
+}
+
+void SongFeeder::stop() {
+  running_ = false;
+  if (thread_.joinable()) thread_.join();
+}
+
+void SongFeeder::pauseFor(double seconds) { pauseUntilMs_ = -static_cast<long long>(seconds * 1000); }
+
+std::array<int, kInputs> SongFeeder::songsSung() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sung_;
+}
+
+void SongFeeder::run() {
+  const test::Samples song = test::burst(17641, 20000, 10);
+  std::mt19937 random(20261212);
+  std::exponential_distribution<double> between(1.0 / mean_);
+  struct Input {
+    double nextSong = 0;    // seconds of fed sound at which the next song begins
+    std::size_t inSong = 0;  // samples of the current song already fed; 0 when quiet
+    double quietSince = 0;
+  };
+  std::array<Input, kInputs> inputs;
+  for (Input& in : inputs) in.nextSong = spacing_ + between(random);
+
+  std::vector<std::int16_t> slice(static_cast<std::size_t>(kFramesPerSlice * kInputs));
+  long long fedFrames = 0;
+  auto next = Clock::now();
+  while (running_) {
+    next += std::chrono::milliseconds(10);
+    std::this_thread::sleep_until(next);
+    const double fed = static_cast<double>(fedFrames) / kRate;
+
+    // A pause asked for begins once every input has been quiet for a while.
+    const long long asked = pauseUntilMs_.load();
+    if (asked < 0) {
+      bool quiet = true;
+      for (const Input& in : inputs) quiet = quiet && in.inSong == 0 && fed - in.quietSince >= kQuietBeforePause;
+      if (quiet) pauseUntilMs_ = nowMs() - asked;
+    }
+    if (pauseUntilMs_.load() > 0) {
+      if (nowMs() < pauseUntilMs_.load()) continue;
+      pauseUntilMs_ = 0;
+    }
+
+    for (int c = 0; c < kInputs; ++c) {
+      Input& in = inputs[static_cast<std::size_t>(c)];
+      for (int i = 0; i < kFramesPerSlice; ++i) {
+        std::int16_t v = 0;
+        const double t = fed + static_cast<double>(i) / kRate;
+        if (in.inSong == 0 && t >= in.nextSong && singing_) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ++sung_[static_cast<std::size_t>(c)];
+          in.inSong = 1;
+          v = song[0];
+        } else if (in.inSong > 0) {
+          v = song[in.inSong];
+          if (++in.inSong == song.size()) {
+            in.inSong = 0;
+            in.quietSince = t;
+            in.nextSong = t + spacing_ + between(random);
+          }
+        }
+        slice[static_cast<std::size_t>(i * kInputs + c)] = v;
+      }
+    }
+    const char* bytes = reinterpret_cast<const char*>(slice.data());
+    std::size_t left = slice.size() * sizeof(std::int16_t);
+    while (left > 0 && running_) {
+      // The pipe is full while nobody reads (the stream restarting): wait, and let a stop
+      // through meanwhile.
+      pollfd p{writeEnd_, POLLOUT, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::write(writeEnd_, bytes, left);
+      if (n <= 0) continue;
+      bytes += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    fedFrames += kFramesPerSlice;
+  }
+}
+
+}  // namespace tirra::soak
