@@ -177,6 +177,17 @@ void ChannelRecorder::process(const std::int16_t* input, std::size_t n, const Ch
   position_ += static_cast<std::int64_t>(n);
 }
 
+std::int64_t ChannelRecorder::countPeaks(const std::int16_t* samples, std::size_t n) {
+  scaleAndDetect(samples, n);
+  std::int64_t peaks = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::uint8_t e = side_[j];
+    if (e != 0 && e != lastExcursion_) ++peaks;
+    lastExcursion_ = e;
+  }
+  return peaks;
+}
+
 // Triggered recording, the rules of a trigger channel:
 //  - a peak is one excursion of the gained (and, with long 9, high-pass filtered) sound
 //    beyond the threshold, above +threshold or below -threshold: it is counted where

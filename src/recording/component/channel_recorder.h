@@ -89,6 +89,11 @@ class ChannelRecorder {
   void interruptInput();
   void resumeInput();
 
+  // Peaks (excursions beyond the threshold, as detection sees them) in sound already
+  // scaled as recordings hold it; counts on across calls. Used without a listener on an
+  // inactive recorder, it judges a finished file by the channel's values.
+  std::int64_t countPeaks(const std::int16_t* samples, std::size_t n);
+
   // The scaled samples of the last block, as written to files (for the waveform view).
   const std::int16_t* lastBlock() const { return scaled_.data(); }
   std::size_t lastBlockSize() const { return lastBlockSize_; }

@@ -3,7 +3,9 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "recording/component/audio_devices.h"
+#include "recording/component/leftovers.h"
 #include "recording/component/wav_files.h"
 #include "recording/component/ztbird.h"
 
@@ -35,12 +37,8 @@ class RecordingWorker::Channel : public RecorderListener {
     // Queued on the bird's (UI) thread; calls from one thread arrive in the order sent.
     QMetaObject::invokeMethod(bird, [bird, code] { bird->deliverNotification(code); }, Qt::QueuedConnection);
   }
+  // A failure or notice: on the channel's view and in the station's log.
   void report(const QString& message) override {
-    TztBird* bird = rt->bird;
-    QMetaObject::invokeMethod(bird, [bird, message] { bird->setViewMessage(message); }, Qt::QueuedConnection);
-  }
-  // A notice for the channel's view and the station's log.
-  void event(const QString& message) {
     TztBird* bird = rt->bird;
     QMetaObject::invokeMethod(bird, [bird, message] { bird->deliverMessage(message); }, Qt::QueuedConnection);
   }
@@ -128,10 +126,25 @@ void RecordingWorker::stop() {
 }
 
 void RecordingWorker::run() {
+  recoverLeftovers();
   while (!stopRequested_.load()) {
     if (!pass()) std::this_thread::sleep_for(kIdleSleep);
   }
   finish();
+}
+
+// Before anything new is recorded: the recordings an earlier run of an active channel
+// left unfinished in its temporary folder (a crash, a power cut) are repaired and kept or
+// deleted by the channel's keep rule.
+void RecordingWorker::recoverLeftovers() {
+  for (auto& ch : channels_) {
+    const RecorderSettings& s = ch->recorder.settings();
+    if (!s.active || s.tempFolder.trimmed().isEmpty()) continue;
+    for (const QString& file : leftoverRecordings(tirra::localPath(s.tempFolder), s.letter)) {
+      if (stopRequested_.load()) return;
+      ch->report(recoverLeftover(file, s));
+    }
+  }
 }
 
 void RecordingWorker::resolveMasters() {
@@ -284,7 +297,7 @@ void RecordingWorker::watchInputs() {
         ch->inputFailed = true;
         // What was being recorded ends where the sound ended, by the usual rules.
         ch->recorder.interruptInput();
-        ch->event(text);
+        ch->report(text);
       }
       continue;
     }
@@ -298,7 +311,7 @@ void RecordingWorker::watchInputs() {
       ch->inputFailed = false;
       ch->secondsLostToDevice += lost;
       ch->recorder.resumeInput();
-      ch->event(text);
+      ch->report(text);
     }
   }
   // Overflows: the device had to drop sound because nobody read it in time.
@@ -308,7 +321,7 @@ void RecordingWorker::watchInputs() {
     for (Channel* ch : w.channels) ch->overflows = n;
     if (n == w.overflowsTold || now - w.overflowToldAt < kOverflowReportEvery) continue;
     const QString text = QStringLiteral("Sound input overflowed %1 times since the start (the device dropped sound)").arg(n);
-    for (Channel* ch : w.channels) ch->event(text);
+    for (Channel* ch : w.channels) ch->report(text);
     w.overflowsTold = n;
     w.overflowToldAt = now;
   }

@@ -32,6 +32,7 @@ class RecordingWorker {
  private:
   class Channel;
   void run();
+  void recoverLeftovers();
   bool pass();
   void finish();
   void applyCommands(Channel& ch);
