@@ -472,7 +472,9 @@ void ChannelRecorder::retryWriting(std::size_t n) {
   if (sinceRetry_ < kRetryWritingSamples) return;
   sinceRetry_ = 0;
   const QString folder = s_.tempFolder.trimmed().isEmpty() ? QString() : tirra::localPath(s_.tempFolder);
-  if (folder.isEmpty() || !folderTakesRecordings(folder)) return;
+  const QString stage1 = s_.stage1Folder.trimmed().isEmpty() ? QString() : tirra::localPath(s_.stage1Folder);
+  // Both folders: a recording that cannot be kept would stop writing again at once.
+  if (folder.isEmpty() || stage1.isEmpty() || !folderTakesRecordings(folder) || !folderTakesRecordings(stage1)) return;
   writingStopped_ = false;
   QString text = QStringLiteral("Recording resumed: %1 can be written again").arg(folder);
   if (unwrittenRecordings_ > 0)

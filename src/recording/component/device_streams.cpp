@@ -40,7 +40,6 @@ struct InputStream::Shared {
   PaStream* stream = nullptr;
   bool cancel = false;
   bool threadDone = true;
-  QString retryError;
   std::thread thread;
 
   QString openAndStart(PaStream** out);
@@ -155,7 +154,6 @@ void reviveOrClose(std::shared_ptr<InputStream::Shared> s, PaStream* old, bool d
       s->running.store(true, std::memory_order_release);
       break;
     }
-    s->retryError = error;
     s->wake.wait_for(lock, retryEvery, [&] { return s->cancel; });
   }
   s->threadDone = true;
@@ -235,7 +233,6 @@ void InputStream::beginRevival(std::chrono::milliseconds retryEvery) {
   s.running.store(false);
   s.cancel = false;
   s.threadDone = false;
-  s.retryError.clear();
   s.thread = std::thread(reviveOrClose, shared_, old, false, true, retryEvery);
 }
 
@@ -245,11 +242,6 @@ bool InputStream::revived() {
   if (!s.threadDone || !s.running.load()) return false;
   if (s.thread.joinable()) s.thread.join();
   return true;
-}
-
-QString InputStream::retryError() const {
-  std::lock_guard<std::mutex> lock(shared_->mutex);
-  return shared_->retryError;
 }
 
 InputStream::Clock::time_point InputStream::lastBuffer() const {

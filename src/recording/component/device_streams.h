@@ -50,8 +50,6 @@ class InputStream {
   void beginRevival(std::chrono::milliseconds retryEvery);
   // True once a revival has the device running again (the stream is watched again).
   bool revived();
-  // Why the last attempt to open the device again failed (empty before any).
-  QString retryError() const;
   Clock::time_point lastBuffer() const;
   std::uint64_t overflows() const;
   // True when this stream feeds the ring.
