@@ -114,3 +114,12 @@ void TForm1::ztBird1BirdNotification(QObject* sender, int nEventID) {
       break;
   }
 }
+
+// What a channel's control tells about its sound device and files (shown on its view
+// already) goes into System Messages with the time, naming the channel.
+void TForm1::ztBird1BirdMessage(QObject* sender, const QString& text) {
+  const int c = indexOfSender(birdControls, sender);
+  if (c < 0) return;
+  const QString bird = birdControls[c]->GetStringValue(tirra::rec::StringValue::BirdName);
+  systemMessage(QString("Channel %1%2: %3").arg(c + 1).arg(bird.isEmpty() ? QString() : " (" + bird + ")", text));
+}

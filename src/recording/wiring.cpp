@@ -41,6 +41,9 @@ void TForm1::connectRecordingHandlers() {
     connect(bird, &TztBird::OnBirdNotification, this, [this](TztBird* sender, int code) {
       tirra::guard([&] { ztBird1BirdNotification(sender, code); });
     });
+    connect(bird, &TztBird::OnBirdMessage, this, [this](TztBird* sender, const QString& text) {
+      tirra::guard([&] { ztBird1BirdMessage(sender, text); });
+    });
   }
   onFamily<QPushButton>(this, "options%1", 1, 10, &QPushButton::clicked,
                         [](TForm1* f, QObject* s) { f->options1Click(s); });

@@ -166,6 +166,7 @@ class TForm1 : public QMainWindow {
   void btnStopEngineClick();
   void checkChannelFolders(int c);
   void ztBird1BirdNotification(QObject* sender, int nEventID);
+  void ztBird1BirdMessage(QObject* sender, const QString& text);
   void applyRunningButtons();
   void applyStoppedButtons();
   // activation and panel switches (activation.cpp)

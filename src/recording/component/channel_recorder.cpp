@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "platform/paths.h"
 
@@ -22,6 +24,20 @@ constexpr std::size_t kSpansKept = 256;
 // gives two peaks per cycle however loud it is, and the peak count follows its pitch.
 inline std::uint8_t excursion(float x, float limit) {
   return x > limit ? 1 : (x < -limit ? 2 : 0);
+}
+
+// While writing has stopped, the temporary folder is looked at again after this much sound.
+constexpr std::int64_t kRetryWritingSamples = 3 * kSampleRate;
+// Writing resumes when the temporary folder's disk has this much room (ten seconds of
+// sound), so that a disk at its very end does not fail again at once.
+constexpr std::uint64_t kRoomToResume = 10 * kSampleRate * 2;
+
+bool folderTakesRecordings(const QString& folder) {
+  if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
+  if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) return false;
+  struct statvfs fs{};
+  if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
+  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize >= kRoomToResume;
 }
 
 }  // namespace
@@ -150,6 +166,7 @@ void ChannelRecorder::scaleAndDetect(const std::int16_t* input, std::size_t n) {
 
 void ChannelRecorder::process(const std::int16_t* input, std::size_t n, const ChannelRecorder* master) {
   scaleAndDetect(input, n);
+  if (writingStopped_ && s_.active) retryWriting(n);
   if (s_.active && !suspended_) {
     switch (s_.mode) {
       case RecorderSettings::Mode::Trigger: processTrigger(n); break;
@@ -158,6 +175,17 @@ void ChannelRecorder::process(const std::int16_t* input, std::size_t n, const Ch
     }
   }
   position_ += static_cast<std::int64_t>(n);
+}
+
+std::int64_t ChannelRecorder::countPeaks(const std::int16_t* samples, std::size_t n) {
+  scaleAndDetect(samples, n);
+  std::int64_t peaks = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::uint8_t e = side_[j];
+    if (e != 0 && e != lastExcursion_) ++peaks;
+    lastExcursion_ = e;
+  }
+  return peaks;
 }
 
 // Triggered recording, the rules of a trigger channel:
@@ -323,11 +351,7 @@ void ChannelRecorder::setSuspended(bool suspended) {
   if (suspended == suspended_) return;
   if (suspended) {
     // A triggered recording ends where the suspension begins; an epoch only pauses.
-    if (!epochOpen_ && isRecording()) {
-      bool keep = stats_.peaksInRecording >= s_.peaksToKeep;
-      if (s_.mode == RecorderSettings::Mode::Slave) keep = true;
-      closeRecording(keep, position_);
-    }
+    if (!epochOpen_ && isRecording()) closeRecording(keepsOpenRecording(), position_);
   } else {
     // Sound heard while suspended (a playback) never becomes pre-threshold sound.
     history_.clear();
@@ -336,16 +360,35 @@ void ChannelRecorder::setSuspended(bool suspended) {
   suspended_ = suspended;
 }
 
+void ChannelRecorder::interruptInput() {
+  if (epochOpen_ || !isRecording()) return;
+  closeRecording(keepsOpenRecording(), position_);
+}
+
+void ChannelRecorder::resumeInput() {
+  history_.clear();
+  lastExcursion_ = 0;
+}
+
 void ChannelRecorder::finishAll() {
   if (epochOpen_) {
     endEpoch();
     return;
   }
   if (!isRecording()) return;
-  bool keep = stats_.peaksInRecording >= s_.peaksToKeep;
-  if (s_.mode == RecorderSettings::Mode::Slave) keep = true;
-  if (s_.mode == RecorderSettings::Mode::Simple) keep = length_ > 0;
-  closeRecording(keep, position_);
+  closeRecording(keepsOpenRecording(), position_);
+}
+
+// The keep rule for a recording ended other than by its own rules (engine stop,
+// suspension, a failed device): a triggered one needs its peaks, a slave's follows a
+// master that is not heard any more and is kept, an epoch is kept unless empty.
+bool ChannelRecorder::keepsOpenRecording() const {
+  switch (s_.mode) {
+    case RecorderSettings::Mode::Trigger: return stats_.peaksInRecording >= s_.peaksToKeep;
+    case RecorderSettings::Mode::Simple: return length_ > 0;
+    case RecorderSettings::Mode::Slave: return true;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- files
@@ -360,6 +403,7 @@ bool ChannelRecorder::openRecording(std::size_t historyCount, std::int64_t begin
 
   if (writingStopped_) {
     recordingWithoutFile_ = true;
+    unwrittenSamples_ += static_cast<std::int64_t>(historyCount);
     history_.clear();
     return false;
   }
@@ -367,12 +411,14 @@ bool ChannelRecorder::openRecording(std::size_t historyCount, std::int64_t begin
   if (folder.isEmpty()) {
     stopWriting(QStringLiteral("no temporary folder is set"));
     recordingWithoutFile_ = true;
+    unwrittenSamples_ += static_cast<std::int64_t>(historyCount);
     history_.clear();
     return false;
   }
   if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
     stopWriting(QStringLiteral("cannot create the temporary folder %1").arg(folder));
     recordingWithoutFile_ = true;
+    unwrittenSamples_ += static_cast<std::int64_t>(historyCount);
     history_.clear();
     return false;
   }
@@ -381,6 +427,7 @@ bool ChannelRecorder::openRecording(std::size_t historyCount, std::int64_t begin
   if (!writer_.open(unusedPath(folder, name))) {
     stopWriting(writer_.error());
     recordingWithoutFile_ = true;
+    unwrittenSamples_ += static_cast<std::int64_t>(historyCount);
     history_.clear();
     return false;
   }
@@ -394,18 +441,47 @@ bool ChannelRecorder::openRecording(std::size_t historyCount, std::int64_t begin
 }
 
 void ChannelRecorder::writeSamples(const std::int16_t* s, std::size_t n) {
-  if (!writer_.isOpen() || n == 0) return;
-  if (!writer_.write(s, n)) {
-    const QString path = writer_.path();
-    stopWriting(writer_.error() + QStringLiteral("; the unfinished recording stays in ") + path);
-    recordingWithoutFile_ = true;
+  if (n == 0) return;
+  if (!writer_.isOpen()) {
+    if (recordingWithoutFile_) unwrittenSamples_ += static_cast<std::int64_t>(n);
+    return;
   }
+  if (writer_.write(s, n)) return;
+  const QString why = writer_.error();
+  // What reached the disk before the failure is a recording of its own, kept or
+  // deleted by the rules; the rest of this recording is not written.
+  finishFile(keepsOpenRecording());
+  unwrittenSamples_ += static_cast<std::int64_t>(n);
+  stopWriting(why);
+  recordingWithoutFile_ = true;
 }
 
 void ChannelRecorder::stopWriting(const QString& why) {
   if (writer_.isOpen()) writer_.close();
+  if (!writingStopped_) listener_->report(QStringLiteral("Recording stopped: ") + why);
   writingStopped_ = true;
-  listener_->report(QStringLiteral("Recording stopped: ") + why);
+  unwrittenRecordings_ = 0;
+  unwrittenSamples_ = 0;
+  sinceRetry_ = 0;
+}
+
+// While writing has stopped, the temporary folder is looked at every few seconds of
+// sound; once it can take recordings again, the next one is written.
+void ChannelRecorder::retryWriting(std::size_t n) {
+  sinceRetry_ += static_cast<std::int64_t>(n);
+  if (sinceRetry_ < kRetryWritingSamples) return;
+  sinceRetry_ = 0;
+  const QString folder = s_.tempFolder.trimmed().isEmpty() ? QString() : tirra::localPath(s_.tempFolder);
+  const QString stage1 = s_.stage1Folder.trimmed().isEmpty() ? QString() : tirra::localPath(s_.stage1Folder);
+  // Both folders: a recording that cannot be kept would stop writing again at once.
+  if (folder.isEmpty() || stage1.isEmpty() || !folderTakesRecordings(folder) || !folderTakesRecordings(stage1)) return;
+  writingStopped_ = false;
+  QString text = QStringLiteral("Recording resumed: %1 can be written again").arg(folder);
+  if (unwrittenRecordings_ > 0)
+    text += QStringLiteral("; %1 recording(s), %2 s of sound, could not be written meanwhile")
+                .arg(unwrittenRecordings_)
+                .arg(static_cast<double>(unwrittenSamples_) / kSampleRate, 0, 'f', 1);
+  listener_->report(text);
 }
 
 void ChannelRecorder::countPeak() {
@@ -426,15 +502,21 @@ void ChannelRecorder::closeRecording(bool keep, std::int64_t endPosition) {
   length_ = 0;
   if (recordingWithoutFile_) {
     recordingWithoutFile_ = false;
+    ++unwrittenRecordings_;
     return;
   }
+  finishFile(keep);
+}
+
+void ChannelRecorder::finishFile(bool keep) {
   if (!writer_.isOpen()) return;
   const QString path = writer_.path();
-  if (!writer_.close()) {
+  const bool failed = writer_.failed();
+  if (!writer_.close() && !failed) {
     stopWriting(writer_.error() + QStringLiteral("; the unfinished recording stays in ") + path);
     return;
   }
-  if (!keep) {
+  if (!keep || writer_.frames() == 0) {
     QFile::remove(path);
     ++stats_.recordingsDeleted;
     listener_->finished(path, false);

@@ -83,6 +83,16 @@ class ChannelRecorder {
   void setSuspended(bool suspended);
   // Engine stop: finishes whatever is open, by the same rules as a normal end.
   void finishAll();
+  // The sound device failed: a triggered or slave recording ends here by its rules (an
+  // epoch stays open: the station closes it). After resumeInput nothing heard before
+  // the failure counts as pre-threshold sound.
+  void interruptInput();
+  void resumeInput();
+
+  // Peaks (excursions beyond the threshold, as detection sees them) in sound already
+  // scaled as recordings hold it; counts on across calls. Used without a listener on an
+  // inactive recorder, it judges a finished file by the channel's values.
+  std::int64_t countPeaks(const std::int16_t* samples, std::size_t n);
 
   // The scaled samples of the last block, as written to files (for the waveform view).
   const std::int16_t* lastBlock() const { return scaled_.data(); }
@@ -134,6 +144,10 @@ class ChannelRecorder {
   // Ends the open recording; keep decides between the stage-1 folder and deletion.
   void closeRecording(bool keep, std::int64_t endPosition);
   void stopWriting(const QString& why);
+  void retryWriting(std::size_t n);
+  // Closes the open file and keeps it (stage-1 folder) or deletes it.
+  void finishFile(bool keep);
+  bool keepsOpenRecording() const;
   void countPeak();
 
   RecorderListener* listener_;
@@ -158,6 +172,9 @@ class ChannelRecorder {
   WavWriter writer_;
   bool recordingWithoutFile_ = false;  // writing has stopped but detection goes on
   bool writingStopped_ = false;
+  std::int64_t sinceRetry_ = 0;          // sound since the folder was last looked at
+  std::int64_t unwrittenRecordings_ = 0; // since writing stopped
+  std::int64_t unwrittenSamples_ = 0;
   std::int64_t length_ = 0;            // samples in the open recording
   std::int64_t lastAbove_ = 0;         // position of the last sample above threshold
   bool peakTriggerRaised_ = false;

@@ -83,6 +83,9 @@ struct ChannelStatus {
   int levelPeak = 0;                  // largest magnitude of the last block
   std::uint64_t samplesProcessed = 0;
   std::uint64_t samplesLost = 0;      // dropped because the worker fell behind
+  bool inputFailed = false;           // the sound device failed; it is being opened again
+  std::uint64_t inputOverflows = 0;   // buffers the device reported as overflowed
+  double secondsLostToDevice = 0;     // sound missed while the device had failed
 };
 
 // One pixel column of the waveform: the smallest and largest sample it covers.

@@ -3,22 +3,61 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "recording/component/audio_devices.h"
 #include "recording/component/wav_files.h"
 
 namespace tirra::rec {
+
+namespace {
+QString paText(PaError e) { return QString::fromUtf8(Pa_GetErrorText(e)); }
+std::int64_t ticks(InputStream::Clock::time_point t) { return t.time_since_epoch().count(); }
+InputStream::Clock::time_point fromTicks(std::int64_t n) {
+  return InputStream::Clock::time_point(InputStream::Clock::duration(n));
+}
+// PortAudio keeps its open streams in one list: opening and closing are done one at a time.
+std::mutex g_openClose;
+}  // namespace
+
+// What the callback and a revival share with the stream. It lives as long as any of them
+// needs it: a revival left behind by stop() keeps it.
+struct InputStream::Shared {
+  int device;
+  int channels;
+  std::vector<Route> routes;
+  std::atomic<std::int64_t> lastBuffer{0};  // steady clock ticks
+  std::atomic<std::uint64_t> overflows{0};
+  std::atomic<bool> detached{false};        // the rings may be gone: deliver nothing
+  std::atomic<bool> running{false};         // stream is open, started and watched
+
+  std::mutex mutex;  // the fields below
+  std::condition_variable wake;
+  PaStream* stream = nullptr;
+  bool cancel = false;
+  bool threadDone = true;
+  std::thread thread;
+
+  QString openAndStart(PaStream** out);
+};
 
 struct StreamCallbacks {
   // Splits interleaved frames into the channels' rings. A ring that is full drops the
   // block (and counts it) rather than wait.
   static int input(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* user) {
-    auto* s = static_cast<InputStream*>(user);
+                   PaStreamCallbackFlags flags, void* user) {
+    auto* s = static_cast<InputStream::Shared*>(user);
+    if (s->detached.load(std::memory_order_acquire)) return paAbort;
+    s->lastBuffer.store(ticks(InputStream::Clock::now()), std::memory_order_release);
+    if (flags & paInputOverflow) s->overflows.fetch_add(1, std::memory_order_relaxed);
     const auto* src = static_cast<const std::int16_t*>(in);
     if (!src) return paContinue;
-    for (const InputStream::Route& r : s->routes_)
-      r.ring->pushStrided(src + r.channel, frames, static_cast<std::size_t>(s->channels_));
+    for (const InputStream::Route& r : s->routes)
+      r.ring->pushStrided(src + r.channel, frames, static_cast<std::size_t>(s->channels));
     return paContinue;
   }
 
@@ -44,50 +83,178 @@ struct StreamCallbacks {
   }
 };
 
-namespace {
-QString paText(PaError e) { return QString::fromUtf8(Pa_GetErrorText(e)); }
-}  // namespace
-
 // ---------------------------------------------------------------- input
 
-InputStream::InputStream(int device, int channels, std::vector<Route> routes)
-    : device_(device), channels_(channels), routes_(std::move(routes)) {}
+namespace {
+// How long stop() waits for a device to let go before leaving it to its thread.
+constexpr auto kStopWait = std::chrono::seconds(3);
+}  // namespace
 
-InputStream::~InputStream() {
-  stop();
-  if (stream_) Pa_CloseStream(stream_);
-}
-
-QString InputStream::open() {
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(device_);
+QString InputStream::Shared::openAndStart(PaStream** out) {
+  *out = nullptr;
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
   if (!info) return QStringLiteral("the device is gone");
   PaStreamParameters p{};
-  p.device = device_;
-  p.channelCount = channels_;
+  p.device = device;
+  p.channelCount = channels;
   p.sampleFormat = paInt16;
   // A generous device buffer: months of recording must not lose sound to a busy moment.
   p.suggestedLatency = info->defaultHighInputLatency;
-  const PaError e = Pa_OpenStream(&stream_, &p, nullptr, kSampleRate, kFramesPerBuffer,
-                                  paClipOff | paDitherOff, &StreamCallbacks::input, this);
+  PaStream* stream = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_openClose);
+    const PaError e = Pa_OpenStream(&stream, &p, nullptr, kSampleRate, kFramesPerBuffer,
+                                    paClipOff | paDitherOff, &StreamCallbacks::input, this);
+    if (e != paNoError) return paText(e);
+  }
+  lastBuffer.store(ticks(Clock::now()));
+  const PaError e = Pa_StartStream(stream);
   if (e != paNoError) {
-    stream_ = nullptr;
+    std::lock_guard<std::mutex> lock(g_openClose);
+    Pa_CloseStream(stream);
     return paText(e);
   }
+  *out = stream;
   return {};
 }
 
+namespace {
+
+// Ends a stream on the calling thread; may block as long as its device hangs.
+void closeStream(PaStream* stream, bool drain) {
+  if (!stream) return;
+  if (drain)
+    Pa_StopStream(stream);
+  else
+    Pa_AbortStream(stream);
+  std::lock_guard<std::mutex> lock(g_openClose);
+  Pa_CloseStream(stream);
+}
+
+// The thread of a revival, or of a stop: ends the old stream, then (reviving) opens the
+// device again until it runs or the revival is cancelled.
+void reviveOrClose(std::shared_ptr<InputStream::Shared> s, PaStream* old, bool drain, bool revive,
+                   std::chrono::milliseconds retryEvery) {
+  AudioSession keep;  // PortAudio stays up while this thread may still use it
+  closeStream(old, drain);
+  std::unique_lock<std::mutex> lock(s->mutex);
+  while (revive && !s->cancel) {
+    lock.unlock();
+    PaStream* stream = nullptr;
+    const QString error = s->openAndStart(&stream);
+    lock.lock();
+    if (error.isEmpty()) {
+      if (s->cancel) {  // stopped meanwhile: the new stream is not wanted
+        lock.unlock();
+        closeStream(stream, false);
+        lock.lock();
+        break;
+      }
+      s->stream = stream;
+      s->running.store(true, std::memory_order_release);
+      break;
+    }
+    s->wake.wait_for(lock, retryEvery, [&] { return s->cancel; });
+  }
+  s->threadDone = true;
+  s->wake.notify_all();
+}
+
+}  // namespace
+
+InputStream::InputStream(int device, int channels, std::vector<Route> routes) : shared_(std::make_shared<Shared>()) {
+  shared_->device = device;
+  shared_->channels = channels;
+  shared_->routes = std::move(routes);
+}
+
+InputStream::~InputStream() { stop(); }
+
 QString InputStream::start() {
-  if (!stream_) return QStringLiteral("the stream is not open");
-  const PaError e = Pa_StartStream(stream_);
-  if (e != paNoError) return paText(e);
-  running_ = true;
+  PaStream* stream = nullptr;
+  const QString error = shared_->openAndStart(&stream);
+  if (!error.isEmpty()) return error;
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->stream = stream;
+  shared_->running.store(true, std::memory_order_release);
   return {};
 }
 
 void InputStream::stop() {
-  if (stream_ && running_) Pa_StopStream(stream_);
-  running_ = false;
+  Shared& s = *shared_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (s.threadDone && s.thread.joinable()) s.thread.join();
+  if (!s.threadDone && !s.thread.joinable()) return;  // left to its thread already
+  if (s.threadDone) {
+    if (!s.stream) return;
+    // A stream that delivers is stopped on a thread of its own too: its device may
+    // hang in this very moment.
+    PaStream* old = s.stream;
+    s.stream = nullptr;
+    s.running.store(false);
+    s.cancel = true;
+    s.threadDone = false;
+    s.thread = std::thread(reviveOrClose, shared_, old, true, false, std::chrono::milliseconds(0));
+  }
+  s.cancel = true;
+  s.wake.notify_all();
+  if (s.wake.wait_for(lock, kStopWait, [&] { return s.threadDone; })) {
+    lock.unlock();
+    s.thread.join();
+    return;
+  }
+  // The device does not let go. Its thread keeps what it needs; the rings this stream
+  // fed may go away, so nothing more is delivered into them.
+  s.detached.store(true, std::memory_order_release);
+  s.thread.detach();
 }
+
+QString InputStream::failure(Clock::time_point now, std::chrono::milliseconds stallAfter) const {
+  Shared& s = *shared_;
+  if (!s.running.load(std::memory_order_acquire)) return {};
+  const PaError active = Pa_IsStreamActive(s.stream);
+  if (active != 1)
+    return active < 0 ? QStringLiteral("the stream failed (%1)").arg(paText(active))
+                      : QStringLiteral("the device stopped the stream");
+  const auto silentFor = now - lastBuffer();
+  if (silentFor > stallAfter)
+    return QStringLiteral("no sound from the device for more than %1 s")
+        .arg(std::chrono::duration<double>(stallAfter).count(), 0, 'g', 2);
+  return {};
+}
+
+void InputStream::beginRevival(std::chrono::milliseconds retryEvery) {
+  Shared& s = *shared_;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.running.load() || !s.threadDone) return;
+  if (s.thread.joinable()) s.thread.join();
+  PaStream* old = s.stream;
+  s.stream = nullptr;
+  s.running.store(false);
+  s.cancel = false;
+  s.threadDone = false;
+  s.thread = std::thread(reviveOrClose, shared_, old, false, true, retryEvery);
+}
+
+bool InputStream::revived() {
+  Shared& s = *shared_;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.threadDone || !s.running.load()) return false;
+  if (s.thread.joinable()) s.thread.join();
+  return true;
+}
+
+InputStream::Clock::time_point InputStream::lastBuffer() const {
+  return fromTicks(shared_->lastBuffer.load(std::memory_order_acquire));
+}
+
+bool InputStream::feeds(const SpscRing<std::int16_t>* ring) const {
+  for (const Route& r : shared_->routes)
+    if (r.ring == ring) return true;
+  return false;
+}
+
+std::uint64_t InputStream::overflows() const { return shared_->overflows.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------- output
 

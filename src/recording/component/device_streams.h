@@ -4,7 +4,9 @@
 // interleaved frames into each channel's ring; the output callback mixes each channel's
 // playback into its output. Callbacks only copy and add: no allocation, lock or file.
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "recording/component/channel_runtime.h"
@@ -17,29 +19,46 @@ struct StreamCallbacks;
 
 inline constexpr unsigned long kFramesPerBuffer = 1024;
 
+// An input stream is watched while it runs: the callback stamps the time of every buffer
+// and counts the device's overflows. A stream that stops or stalls is given up and its
+// device opened again every few seconds on a thread of its own, because closing a stream
+// whose device hangs can itself hang for as long as the device does.
 class InputStream {
  public:
   struct Route {
     SpscRing<std::int16_t>* ring;
     int channel;  // input of the device, 0-based
   };
+  using Clock = std::chrono::steady_clock;
+
   InputStream(int device, int channels, std::vector<Route> routes);
   ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
-  // Each returns an error text, empty on success.
-  QString open();
+  // Opens and starts the stream; returns an error text, empty on success.
   QString start();
+  // Stops the stream, or a revival under way. Waits a few seconds at most: a device that
+  // does not let go is left to its thread, and nothing it delivers later is used.
   void stop();
 
+  // Watchdog (the worker). Why the running stream has failed: stopped by its device, or
+  // no buffer for longer than stallAfter. Empty while it delivers, and while reviving.
+  QString failure(Clock::time_point now, std::chrono::milliseconds stallAfter) const;
+  // Gives the failed stream up and opens the device again, first at once, then every
+  // retryEvery, until it delivers or stop() is called.
+  void beginRevival(std::chrono::milliseconds retryEvery);
+  // True once a revival has the device running again (the stream is watched again).
+  bool revived();
+  Clock::time_point lastBuffer() const;
+  std::uint64_t overflows() const;
+  // True when this stream feeds the ring.
+  bool feeds(const SpscRing<std::int16_t>* ring) const;
+
+  struct Shared;
+
  private:
-  friend struct StreamCallbacks;
-  int device_;
-  int channels_;
-  std::vector<Route> routes_;
-  PaStream* stream_ = nullptr;
-  bool running_ = false;
+  std::shared_ptr<Shared> shared_;
 };
 
 class OutputStream {

@@ -3,7 +3,9 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "recording/component/audio_devices.h"
+#include "recording/component/leftovers.h"
 #include "recording/component/wav_files.h"
 #include "recording/component/ztbird.h"
 
@@ -15,6 +17,13 @@ constexpr std::size_t kBlock = 4096;
 // up the others' notifications for long.
 constexpr std::size_t kMaxPerPass = kSampleRate / 2;
 constexpr auto kIdleSleep = std::chrono::milliseconds(5);
+// An input that delivers no buffer for this long has failed (a device delivers one
+// every 23 ms).
+constexpr auto kStallAfter = std::chrono::milliseconds(1000);
+// A failed device is opened again this often.
+constexpr auto kRetryEvery = std::chrono::milliseconds(3000);
+// Overflows are told at most this often; the view counts every one.
+constexpr auto kOverflowReportEvery = std::chrono::seconds(60);
 }  // namespace
 
 // One channel as the worker sees it: its recorder, the listener that turns the
@@ -28,9 +37,10 @@ class RecordingWorker::Channel : public RecorderListener {
     // Queued on the bird's (UI) thread; calls from one thread arrive in the order sent.
     QMetaObject::invokeMethod(bird, [bird, code] { bird->deliverNotification(code); }, Qt::QueuedConnection);
   }
+  // A failure or notice: on the channel's view and in the station's log.
   void report(const QString& message) override {
     TztBird* bird = rt->bird;
-    QMetaObject::invokeMethod(bird, [bird, message] { bird->setViewMessage(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(bird, [bird, message] { bird->deliverMessage(message); }, Qt::QueuedConnection);
   }
   QDateTime now() override {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -67,6 +77,17 @@ class RecordingWorker::Channel : public RecorderListener {
   std::int64_t colCount = 0;
   std::vector<WaveColumn> newColumns;
   std::uint64_t processed = 0;
+  bool inputFailed = false;
+  std::uint64_t overflows = 0;
+  double secondsLostToDevice = 0;
+};
+
+struct RecordingWorker::InputWatch {
+  std::vector<Channel*> channels;  // the channels this input feeds
+  bool failed = false;
+  InputStream::Clock::time_point lastGood;  // last buffer before the failure
+  std::uint64_t overflowsTold = 0;
+  InputStream::Clock::time_point overflowToldAt;
 };
 
 RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vector<InputStream*> inputs,
@@ -78,6 +99,13 @@ RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vec
       startSteady_(std::chrono::steady_clock::now()),
       block_(kBlock) {
   for (ChannelRuntime* rt : channels) channels_.push_back(std::make_unique<Channel>(rt, this));
+  for (InputStream* in : inputs_) {
+    InputWatch w;
+    for (auto& ch : channels_)
+      if (in->feeds(&ch->rt->input)) w.channels.push_back(ch.get());
+    w.overflowToldAt = InputStream::Clock::now() - kOverflowReportEvery;
+    watches_.push_back(std::move(w));
+  }
   // The first commands (the bird's values at start) are applied here, before any sound.
   for (auto& ch : channels_) applyCommands(*ch);
   allConfigured_ = true;
@@ -98,10 +126,25 @@ void RecordingWorker::stop() {
 }
 
 void RecordingWorker::run() {
+  recoverLeftovers();
   while (!stopRequested_.load()) {
     if (!pass()) std::this_thread::sleep_for(kIdleSleep);
   }
   finish();
+}
+
+// Before anything new is recorded: the recordings an earlier run of an active channel
+// left unfinished in its temporary folder (a crash, a power cut) are repaired and kept or
+// deleted by the channel's keep rule.
+void RecordingWorker::recoverLeftovers() {
+  for (auto& ch : channels_) {
+    const RecorderSettings& s = ch->recorder.settings();
+    if (!s.active || s.tempFolder.trimmed().isEmpty()) continue;
+    for (const QString& file : leftoverRecordings(tirra::localPath(s.tempFolder), s.letter)) {
+      if (stopRequested_.load()) return;
+      ch->report(recoverLeftover(file, s));
+    }
+  }
 }
 
 void RecordingWorker::resolveMasters() {
@@ -233,8 +276,60 @@ bool RecordingWorker::feed(Channel& ch, std::size_t limit) {
   return total > 0;
 }
 
+void RecordingWorker::watchInputs() {
+  const auto now = InputStream::Clock::now();
+  auto clock = [this](InputStream::Clock::time_point t) {
+    return startWall_.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(t - startSteady_).count());
+  };
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    InputStream* in = inputs_[i];
+    InputWatch& w = watches_[i];
+    if (!w.failed) {
+      const QString why = in->failure(now, kStallAfter);
+      if (why.isEmpty()) continue;
+      w.failed = true;
+      w.lastGood = in->lastBuffer();
+      in->beginRevival(kRetryEvery);
+      const QString text = QStringLiteral("Sound input failed at %1: %2; trying again every %3 s")
+                               .arg(clock(now).toString(QStringLiteral("hh:mm:ss")), why)
+                               .arg(std::chrono::duration_cast<std::chrono::seconds>(kRetryEvery).count());
+      for (Channel* ch : w.channels) {
+        ch->inputFailed = true;
+        // What was being recorded ends where the sound ended, by the usual rules.
+        ch->recorder.interruptInput();
+        ch->report(text);
+      }
+      continue;
+    }
+    if (!in->revived()) continue;
+    w.failed = false;
+    const double lost = std::chrono::duration<double>(now - w.lastGood).count();
+    const QString text = QStringLiteral("Sound input back at %1; lost %2 s of sound")
+                             .arg(clock(now).toString(QStringLiteral("hh:mm:ss")))
+                             .arg(lost, 0, 'f', 1);
+    for (Channel* ch : w.channels) {
+      ch->inputFailed = false;
+      ch->secondsLostToDevice += lost;
+      ch->recorder.resumeInput();
+      ch->report(text);
+    }
+  }
+  // Overflows: the device had to drop sound because nobody read it in time.
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    InputWatch& w = watches_[i];
+    const std::uint64_t n = inputs_[i]->overflows();
+    for (Channel* ch : w.channels) ch->overflows = n;
+    if (n == w.overflowsTold || now - w.overflowToldAt < kOverflowReportEvery) continue;
+    const QString text = QStringLiteral("Sound input overflowed %1 times since the start (the device dropped sound)").arg(n);
+    for (Channel* ch : w.channels) ch->report(text);
+    w.overflowsTold = n;
+    w.overflowToldAt = now;
+  }
+}
+
 bool RecordingWorker::pass() {
   bool busy = false;
+  watchInputs();
   for (auto& ch : channels_) applyCommands(*ch);
   // Masters before slaves: a slave never runs ahead of its master.
   for (auto& ch : channels_)
@@ -263,6 +358,9 @@ bool RecordingWorker::pass() {
     s.levelPeak = st.lastBlockPeak;
     s.samplesProcessed = ch->processed;
     s.samplesLost = ch->rt->input.dropped();
+    s.inputFailed = ch->inputFailed;
+    s.inputOverflows = ch->overflows;
+    s.secondsLostToDevice = ch->secondsLostToDevice;
     ch->rt->publish(s, ch->newColumns);
     ch->newColumns.clear();
   }

@@ -32,6 +32,7 @@ class RecordingWorker {
  private:
   class Channel;
   void run();
+  void recoverLeftovers();
   bool pass();
   void finish();
   void applyCommands(Channel& ch);
@@ -39,9 +40,14 @@ class RecordingWorker {
   bool collectPlaybacks();
   void resolveMasters();
   bool feed(Channel& ch, std::size_t limit);
+  // The input watchdog: a stream that stops or stalls is reported on its channels and
+  // opened again; its return is reported with the sound lost meanwhile.
+  void watchInputs();
+  struct InputWatch;
 
   std::vector<std::unique_ptr<Channel>> channels_;
   std::vector<InputStream*> inputs_;
+  std::vector<InputWatch> watches_;
   std::vector<OutputStream*> outputs_;
   std::vector<int> outputBusy_;  // sounds in flight per output stream
   QDateTime startWall_;

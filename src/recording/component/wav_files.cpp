@@ -8,9 +8,64 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace tirra::rec {
+
+namespace {
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+constexpr int kHeaderBytes = 44;
+
+void put32(char* b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
+}
+void put16(char* b, std::uint16_t v) {
+  b[0] = static_cast<char>(v & 0xFFu);
+  b[1] = static_cast<char>(v >> 8);
+}
+
+// The RIFF size and the data size for dataBytes of sound after a header of headerBytes;
+// sizes beyond what the fields hold are capped.
+std::uint32_t riffSize(std::int64_t headerBytes, std::int64_t dataBytes) {
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(headerBytes - 8 + dataBytes, 0xFFFFFFFFLL));
+}
+std::uint32_t dataSize(std::int64_t dataBytes) {
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(dataBytes, 0xFFFFFFFFLL));
+}
+
+// Writes all of n bytes at the file's position; false with errno set when it could not.
+bool writeAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool pwriteAll(int fd, const char* p, std::size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    at += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
 
 WavWriter::~WavWriter() { close(); }
 
@@ -25,40 +80,68 @@ bool WavWriter::open(const QString& localFile) {
   error_.clear();
   failed_ = false;
   frames_ = 0;
-  SF_INFO info{};
-  info.samplerate = kSampleRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  file_ = sf_open(QFile::encodeName(localFile).constData(), SFM_WRITE, &info);
-  if (!file_) {
-    fail(QStringLiteral("cannot write %1: %2").arg(localFile, QString::fromLocal8Bit(sf_strerror(nullptr))));
+  fd_ = ::open(QFile::encodeName(localFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    fail(QStringLiteral("cannot write %1: %2").arg(localFile, systemError(errno)));
+    return false;
+  }
+  // The header as it stands until the file is finished: no sound yet.
+  char h[kHeaderBytes];
+  std::memcpy(h, "RIFF", 4);
+  put32(h + 4, riffSize(kHeaderBytes, 0));
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  put32(h + 16, 16);
+  put16(h + 20, 1);  // PCM
+  put16(h + 22, 1);  // mono
+  put32(h + 24, kSampleRate);
+  put32(h + 28, kSampleRate * 2);
+  put16(h + 32, 2);  // bytes per frame
+  put16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  put32(h + 40, 0);
+  if (!writeAll(fd_, h, sizeof h)) {
+    fail(QStringLiteral("writing %1 failed (%2)").arg(localFile, systemError(errno)));
+    ::close(fd_);  // it holds nothing: no empty file is left behind
+    fd_ = -1;
+    ::unlink(QFile::encodeName(localFile).constData());
     return false;
   }
   return true;
 }
 
 bool WavWriter::write(const std::int16_t* samples, std::size_t count) {
-  if (!file_ || failed_) return false;
+  if (fd_ < 0 || failed_) return false;
   if (count == 0) return true;
-  const sf_count_t done = sf_write_short(file_, samples, static_cast<sf_count_t>(count));
-  if (done > 0) frames_ += done;
-  if (done != static_cast<sf_count_t>(count)) {
-    // A short write: the disk is full or the file system refused more.
-    fail(QStringLiteral("writing %1 failed (%2)").arg(path_, QString::fromLocal8Bit(sf_strerror(file_))));
+  static_assert(sizeof(std::int16_t) == 2, "16-bit samples");
+  const off_t before = ::lseek(fd_, 0, SEEK_CUR);
+  if (!writeAll(fd_, reinterpret_cast<const char*>(samples), count * 2)) {
+    const int err = errno;
+    // A short write: the disk is full or the file system refused more. What did reach
+    // the file counts, to the last whole sample.
+    const off_t after = ::lseek(fd_, 0, SEEK_CUR);
+    if (before >= 0 && after > before) frames_ += (after - before) / 2;
+    fail(QStringLiteral("writing %1 failed (%2)").arg(path_, systemError(err)));
     return false;
   }
+  frames_ += static_cast<std::int64_t>(count);
   return true;
 }
 
 bool WavWriter::close() {
-  if (!file_) return !failed_;
-  // The header carries the final length; make sure it reaches the disk.
-  sf_write_sync(file_);
-  const int e = sf_error(file_);
-  if (e != SF_ERR_NO_ERROR && !failed_)
-    fail(QStringLiteral("finishing %1 failed (%2)").arg(path_, QString::fromLocal8Bit(sf_error_number(e))));
-  if (sf_close(file_) != 0 && !failed_) fail(QStringLiteral("closing %1 failed").arg(path_));
-  file_ = nullptr;
+  if (fd_ < 0) return !failed_;
+  // The sizes for the sound written, then everything to the disk: only a file that
+  // is whole and synced is ever moved to the stage-1 folder.
+  const std::int64_t bytes = frames_ * 2;
+  char size[4];
+  put32(size, riffSize(kHeaderBytes, bytes));
+  bool ok = pwriteAll(fd_, size, 4, 4);
+  put32(size, dataSize(bytes));
+  ok = ok && pwriteAll(fd_, size, 4, 40);
+  ok = ok && ::ftruncate(fd_, kHeaderBytes + bytes) == 0;  // no half sample at the end
+  if (!ok && !failed_) fail(QStringLiteral("finishing %1 failed (%2)").arg(path_, systemError(errno)));
+  if (::fsync(fd_) != 0 && !failed_) fail(QStringLiteral("finishing %1 failed (%2)").arg(path_, systemError(errno)));
+  if (::close(fd_) != 0 && !failed_) fail(QStringLiteral("closing %1 failed (%2)").arg(path_, systemError(errno)));
+  fd_ = -1;
   return !failed_;
 }
 
@@ -86,8 +169,6 @@ QString unusedPath(const QString& localFolder, const QString& fileName) {
 }
 
 namespace {
-
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Copies src to dst through a ".part" name, checks the size, then gives it its name.
 bool copyChecked(const QString& src, const QString& dst, QString* error) {
@@ -122,6 +203,16 @@ bool copyChecked(const QString& src, const QString& dst, QString* error) {
 
 }  // namespace
 
+namespace {
+// A new name in a folder survives a power cut only once the folder is synced.
+void syncFolder(const QString& localFolder) {
+  const int fd = ::open(QFile::encodeName(localFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
 QString keepRecording(const QString& tempFile, const QString& stage1LocalFolder, QString* error) {
   QString ignored;
   if (!error) error = &ignored;
@@ -139,6 +230,7 @@ QString keepRecording(const QString& tempFile, const QString& stage1LocalFolder,
     const QString dst = unusedPath(stage1LocalFolder, fileName);
     // link() refuses to replace an existing file, so a kept file is never overwritten.
     if (::link(QFile::encodeName(tempFile).constData(), QFile::encodeName(dst).constData()) == 0) {
+      syncFolder(stage1LocalFolder);
       if (::unlink(QFile::encodeName(tempFile).constData()) != 0) {
         // Both names now exist; the kept one is complete, the temporary one is a duplicate.
         *error = QStringLiteral("kept %1 but could not remove %2: %3").arg(dst, tempFile, systemError(errno));
@@ -152,13 +244,16 @@ QString keepRecording(const QString& tempFile, const QString& stage1LocalFolder,
         *error += QStringLiteral("; the recording stays in %1").arg(tempFile);
         return {};
       }
+      syncFolder(stage1LocalFolder);
       QFile::remove(tempFile);
       return dst;
     }
     // File systems without hard links: rename, after checking the name is free.
     if (!QFileInfo::exists(dst) && ::rename(QFile::encodeName(tempFile).constData(),
-                                            QFile::encodeName(dst).constData()) == 0)
+                                            QFile::encodeName(dst).constData()) == 0) {
+      syncFolder(stage1LocalFolder);
       return dst;
+    }
     *error = QStringLiteral("cannot move %1 into %2: %3; the recording stays in the temporary folder")
                  .arg(tempFile, stage1LocalFolder, systemError(errno ? errno : err));
     return {};
@@ -226,6 +321,61 @@ QString unplayableWavReason(const QString& localFile) {
   sf_close(f);
   if (sf.frames <= 0 || sf.channels < 1 || sf.samplerate < 1) return QStringLiteral("the file holds no sound");
   return {};
+}
+
+std::int64_t repairWavHeader(const QString& localFile, QString* error) {
+  QString ignored;
+  if (!error) error = &ignored;
+  QFile file(localFile);
+  if (!file.open(QIODevice::ReadWrite)) {
+    *error = QStringLiteral("cannot open it: %1").arg(file.errorString());
+    return -1;
+  }
+  const qint64 size = file.size();
+  const QByteArray head = file.read(12);
+  if (head.size() < 12) {
+    // Cut off within its first bytes: if it began as a recording, it holds no sound.
+    if (QByteArray("RIFF").startsWith(head.left(4))) return 0;
+    *error = QStringLiteral("not a WAV file");
+    return -1;
+  }
+  if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") {
+    *error = QStringLiteral("not a WAV file");
+    return -1;
+  }
+  // Walk the chunks to "data"; its size and the RIFF size follow from the length.
+  qint64 pos = 12;
+  int frameBytes = 0;
+  char chunk[8];
+  while (pos + 8 <= size) {
+    if (!file.seek(pos) || file.read(chunk, 8) != 8) break;
+    const std::uint32_t declared = littleEndian32(chunk + 4);
+    if (QByteArray(chunk, 4) == "fmt ") {
+      const QByteArray fmt = file.read(16);
+      if (fmt.size() == 16) frameBytes = static_cast<unsigned char>(fmt[12]) | static_cast<unsigned char>(fmt[13]) << 8;
+    } else if (QByteArray(chunk, 4) == "data") {
+      if (frameBytes <= 0) {
+        *error = QStringLiteral("its header describes no sound format");
+        return -1;
+      }
+      const qint64 dataStart = pos + 8;
+      const qint64 frames = (size - dataStart) / frameBytes;
+      const qint64 bytes = frames * frameBytes;
+      char sizes[4];
+      put32(sizes, riffSize(dataStart, bytes));
+      bool ok = file.seek(4) && file.write(sizes, 4) == 4;
+      put32(sizes, dataSize(bytes));
+      ok = ok && file.seek(pos + 4) && file.write(sizes, 4) == 4;
+      ok = ok && file.resize(dataStart + bytes) && file.flush() && ::fsync(file.handle()) == 0;
+      if (!ok) {
+        *error = QStringLiteral("cannot write its header: %1").arg(file.errorString());
+        return -1;
+      }
+      return frames;
+    }
+    pos += 8 + static_cast<qint64>(declared) + (declared & 1u);
+  }
+  return 0;  // ends before its sound begins
 }
 
 float volumeGain(std::int32_t hundredthsDb) {

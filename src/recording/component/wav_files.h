@@ -13,8 +13,12 @@ namespace tirra::rec {
 
 inline constexpr int kSampleRate = 44100;
 
-// Writes one recording: 16-bit PCM, mono, 44.1 kHz. Every failure (open, a short write
-// such as a full disk, close) is kept as a message; once failed the writer writes nothing.
+// Writes one recording: 16-bit PCM, mono, 44.1 kHz, a plain 44-byte header. The header's
+// sizes are written when the file is finished (until then they say 0, which
+// repairWavHeader mends after a crash), and the file reaches the disk before close
+// returns. Every failure (open, a short write such as a full disk, close) is kept as a
+// message; once failed the writer writes nothing, and close still finishes the header
+// for the sound that did reach the file.
 class WavWriter {
  public:
   WavWriter() = default;
@@ -22,12 +26,13 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
+  // Creates the file; never replaces an existing one.
   bool open(const QString& localFile);
   bool write(const std::int16_t* samples, std::size_t count);
-  // Finishes the header and closes; false when anything failed since open.
+  // Writes the header's sizes, syncs and closes; false when anything failed since open.
   bool close();
 
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return fd_ >= 0; }
   bool failed() const { return failed_; }
   const QString& error() const { return error_; }
   const QString& path() const { return path_; }
@@ -35,12 +40,18 @@ class WavWriter {
 
  private:
   void fail(const QString& what);
-  sf_private_tag* file_ = nullptr;
+  int fd_ = -1;
   QString path_;
   QString error_;
   std::int64_t frames_ = 0;
   bool failed_ = false;
 };
+
+// A WAV file left unfinished (by a crash or a power cut): its RIFF and data sizes are set
+// from the file's length, the sound ending at the last whole sample frame. Returns the
+// frames of sound it holds, or -1 when it is not a WAV file that can be mended (error
+// says why); a file that ends within its header holds 0 frames.
+std::int64_t repairWavHeader(const QString& localFile, QString* error);
 
 // "<bird>_<letter>_<yyyy-MM-dd>_<hh-mm-ss-zzz>.wav": bird first, then the channel letter,
 // then the moment of the first sample, so one bird's folder sorts in time order.

@@ -77,6 +77,9 @@ void WaveformDisplay::paint(QPainter& p, const QRect& area, const ViewState& v) 
     state = QStringLiteral("off");
   } else if (!v.running) {
     state = QStringLiteral("stopped");
+  } else if (v.status.inputFailed) {
+    state = QStringLiteral("NO INPUT");
+    stateColour = QColor(255, 70, 70);
   } else if (v.status.suspended) {
     state = QStringLiteral("paused");
     stateColour = QColor(230, 200, 80);
@@ -90,10 +93,14 @@ void WaveformDisplay::paint(QPainter& p, const QRect& area, const ViewState& v) 
   p.drawText(area.right() - fm.horizontalAdvance(state) - 3, area.top() + fm.ascent() + 1, state);
 
   int y = area.top() + line + fm.ascent() + 1;
-  if (v.status.samplesLost > 0) {
-    // Sound the worker could not take in time is gone; the lab must know.
+  const double lost = static_cast<double>(v.status.samplesLost) / 44100.0 + v.status.secondsLostToDevice;
+  if (lost > 0 || v.status.inputOverflows > 0) {
+    // Sound that never reached a file (the worker behind, the device failed or
+    // overflowing) is gone; the lab must know.
     p.setPen(QColor(255, 170, 60));
-    p.drawText(area.left() + 3, y, QStringLiteral("sound lost: %1 s").arg(static_cast<double>(v.status.samplesLost) / 44100.0, 0, 'f', 1));
+    QString text = QStringLiteral("sound lost: %1 s").arg(lost, 0, 'f', 1);
+    if (v.status.inputOverflows > 0) text += QStringLiteral(", %1 overflows").arg(v.status.inputOverflows);
+    p.drawText(area.left() + 3, y, text);
     y += line;
   }
   p.setPen(QColor(210, 210, 160));

@@ -211,6 +211,11 @@ void TztBird::setViewMessage(const QString& message) {
   update();
 }
 
+void TztBird::deliverMessage(const QString& message) {
+  setViewMessage(message);
+  emit OnBirdMessage(this, message);
+}
+
 void TztBird::attachRuntime(tirra::rec::ChannelRuntime* runtime) {
   runtime_ = runtime;
   runtime_->setViewWidth(width());

@@ -61,11 +61,16 @@ class TztBird : public QWidget {
   // Called on the UI thread by the engine's worker (queued).
   void deliverNotification(int code);
   void setViewMessage(const QString& message);
+  // A notice for the view that the station also keeps in its log (a failed or returning
+  // sound device, a full disk, recordings recovered after a crash): OnBirdMessage.
+  void deliverMessage(const QString& message);
 
   QSize sizeHint() const override { return {230, 95}; }
 
  signals:
   void OnBirdNotification(TztBird* sender, int nEventID);
+  // Something the lab must know about this channel, as shown on its view.
+  void OnBirdMessage(TztBird* sender, const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -120,8 +120,7 @@ long TztBirdEngine::StartEngine() {
       routes.push_back({&rt->input, ch});
     }
     auto stream = std::make_unique<InputStream>(device, channels, std::move(routes));
-    QString error = stream->open();
-    if (error.isEmpty()) error = stream->start();
+    const QString error = stream->start();
     if (!error.isEmpty()) {
       const TztBird* first = use.members.front().first->bird;
       const QString label = findDevice(devices, first->GetStringValue(StringValue::InputModule),

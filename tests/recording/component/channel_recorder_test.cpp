@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sndfile.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include "recording/component/channel_recorder.h"
@@ -525,9 +528,10 @@ class FileSizeLimit {
   sighandler_t previousHandler_;
 };
 
-TEST_F(RecorderTest, FullDiskStopsWritingAndLosesNoKeptFile) {
+TEST_F(RecorderTest, RefusedWriteStopsWritingKeepsWhatWasWrittenAndLosesNoKeptFile) {
   Events ev;
   const Samples song = concat({silence(10000), burst(2001, 20000), silence(20000)});
+  const Samples longSong = concat({silence(10000), burst(88201, 20000), silence(20000)});
   {
     ChannelRecorder r(&ev);
     RecorderSettings s = trigger();
@@ -537,19 +541,99 @@ TEST_F(RecorderTest, FullDiskStopsWritingAndLosesNoKeptFile) {
     ASSERT_EQ(ev.kept.size(), 1);
     {
       FileSizeLimit full(64 * 1024);  // room for 0.7 s of sound per file
-      feed(r, concat({silence(10000), burst(88201, 20000), silence(20000)}), 4096);
-      feed(r, song, 4096);  // after the failure nothing more is written
+      feed(r, longSong, 4096);
+      feed(r, song, 4096);  // within the next seconds nothing more is written
     }
     EXPECT_TRUE(r.writingStopped());
   }
   ASSERT_GE(ev.messages.size(), 1);
   EXPECT_TRUE(ev.messages[0].startsWith(QStringLiteral("Recording stopped: "))) << ev.messages[0].toStdString();
   const QStringList kept = wavFiles(stage1Dir());
-  ASSERT_EQ(kept.size(), 1);
+  ASSERT_EQ(kept.size(), 2);
+  ASSERT_EQ(ev.kept.size(), 2);
   EXPECT_EQ(kept[0], ev.kept[0]);
   EXPECT_EQ(readWav(kept[0]).samples.size(), std::size_t{kPre + 2001 + kPost}) << "the kept file is intact";
-  EXPECT_EQ(ev.kept.size(), 1);
+  // What reached the disk before the refusal is a whole file of its own (its peaks keep it).
+  const WavContent part = readWav(ev.kept[1]);
+  ASSERT_TRUE(part.ok);
+  EXPECT_EQ(static_cast<qint64>(part.samples.size()) * 2 + 44, QFileInfo(ev.kept[1]).size()) << "header matches data";
+  EXPECT_GT(part.samples.size(), std::size_t{20000});
+  EXPECT_LT(part.samples.size(), std::size_t{kPre + 88201});
+  EXPECT_TRUE(std::equal(part.samples.begin(), part.samples.end(), longSong.begin() + (10000 - kPre)));
+  EXPECT_TRUE(wavFiles(tempDir()).isEmpty());
   EXPECT_EQ(ev.codes, (std::vector<int>{kRecordingBegan, kRecordingBegan}));
+}
+
+// A small file system of its own (tmpfs, mounted as root), filled as a disk fills.
+class SmallDisk {
+ public:
+  SmallDisk(const QString& dir, const char* size) : dir_(dir) {
+    QDir().mkpath(dir);
+    mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, size) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  // Writes a filler until the disk is full to the last byte.
+  void fill() {
+    QFile f(dir_ + "/filler");
+    if (!f.open(QIODevice::WriteOnly)) return;
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size() && f.flush()) {
+    }
+    const QByteArray byte(1, 'x');
+    while (f.write(byte) == 1 && f.flush()) {
+    }
+  }
+  void free() { QFile::remove(dir_ + "/filler"); }
+
+ private:
+  QString dir_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+TEST_F(RecorderTest, FullDiskStopsWritingSaysSoKeepsEveryKeptFileAndResumesWhenSpaceReturns) {
+  SmallDisk disk(home.path() + "/tirra/run", "size=4m");
+  if (!disk.mounted())
+    GTEST_SKIP() << "a small file system cannot be mounted here (" << disk.error()
+                 << "); run as root, as CI does, to see a full disk";
+  Events ev;
+  const Samples song = concat({silence(10000), burst(2001, 20000), silence(20000)});
+  ChannelRecorder r(&ev);
+  RecorderSettings s = trigger();
+  s.maxDurationMs = 60000;
+  r.configure(s);
+  feed(r, song, 4096);
+  ASSERT_EQ(ev.kept.size(), 1);
+  const QString first = ev.kept[0];
+
+  disk.fill();
+  feed(r, concat({song, song, silence(4 * 44100), song}), 4096);
+  EXPECT_TRUE(r.writingStopped());
+  ASSERT_EQ(ev.messages.size(), 1) << "one message while the disk stays full: " << ev.messages.join(" | ").toStdString();
+  EXPECT_TRUE(ev.messages[0].startsWith(QStringLiteral("Recording stopped: "))) << ev.messages[0].toStdString();
+  EXPECT_TRUE(ev.messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << ev.messages[0].toStdString();
+  EXPECT_EQ(ev.kept.size(), 1);
+  EXPECT_EQ(wavFiles(stage1Dir()), QStringList{first});
+  EXPECT_EQ(readWav(first).samples.size(), std::size_t{kPre + 2001 + kPost}) << "the kept file is intact";
+  EXPECT_TRUE(wavFiles(tempDir()).isEmpty()) << "no empty or broken file is left";
+
+  // Room again: writing resumes by itself within a few seconds of sound, and says so.
+  disk.free();
+  feed(r, silence(4 * 44100), 4096);
+  EXPECT_FALSE(r.writingStopped());
+  ASSERT_EQ(ev.messages.size(), 2);
+  EXPECT_TRUE(ev.messages[1].startsWith(QStringLiteral("Recording resumed: "))) << ev.messages[1].toStdString();
+  EXPECT_TRUE(ev.messages[1].contains(QStringLiteral("3 recording(s)"))) << ev.messages[1].toStdString();
+  feed(r, song, 4096);
+  ASSERT_EQ(ev.kept.size(), 2);
+  EXPECT_EQ(readWav(ev.kept[1]).samples.size(), std::size_t{kPre + 2001 + kPost});
+  EXPECT_EQ(wavFiles(stage1Dir()).size(), 2);
+  EXPECT_EQ(readWav(first).samples.size(), std::size_t{kPre + 2001 + kPost});
 }
 
 }  // namespace

@@ -253,6 +253,62 @@ TEST_F(BirdBoxTest, UnwritableFolderStopsTheChannelsWritingWithAMessageOnItsView
   EXPECT_EQ(fine->viewMessage(), QString());
 }
 
+// A recording as a crash leaves it: the header's sizes still 0, the last sample cut in half.
+void leaveUnfinished(const QString& path, const Samples& sound) {
+  ASSERT_TRUE(writeWav(path, sound));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_EQ(f.size(), 44 + 2 * static_cast<qint64>(sound.size())) << "a plain 44-byte header";
+  const char zero[4] = {0, 0, 0, 0};
+  f.seek(4);
+  f.write(zero, 4);
+  f.seek(40);
+  f.write(zero, 4);
+  f.seek(f.size());
+  f.write("\x01", 1);
+}
+
+TEST_F(BirdBoxTest, RecordingsLeftUnfinishedByACrashAreRepairedAndKeptOrDeletedByTheKeepRule) {
+  QDir().mkpath(temp());
+  const Samples song = concat({silence(4410), burst(20001, 20000), silence(4410)});
+  leaveUnfinished(temp() + "/bird1_a_2026-03-01_23-59-58-000.wav", song);
+  leaveUnfinished(temp() + "/oldname_a_2026-03-01_23-00-00-000.wav", tone(44100, 3000, 500.0));  // no peaks
+  leaveUnfinished(temp() + "/bird2_b_2026-03-01_23-30-00-000.wav", song);  // channel b is not active
+  QFile cut(temp() + "/bird1_a_2026-03-02_00-00-00-000.wav");  // cut within its header
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write("RIFF\0\0\0\0WAVEfmt ");
+  cut.close();
+
+  BirdBox::instance().setInput({silence(44100)});
+  TztBird* bird = addBird(0, 1);
+  addBird(1, 0);
+  QStringList said;
+  QObject::connect(bird, &TztBird::OnBirdMessage, [&](TztBird*, const QString& text) { said << text; });
+  ASSERT_EQ(engine->StartEngine(), 0);
+  ASSERT_TRUE(waitFor([&] { return said.size() == 3; })) << said.join("\n").toStdString();
+  ASSERT_TRUE(waitFor([&] { return bird->status().samplesProcessed > 44100; }));
+  engine->StopEngine();
+
+  const QStringList kept = wavFiles(stage1(0));
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(QFileInfo(kept[0]).fileName(), "bird1_a_2026-03-01_23-59-58-000.wav");
+  const WavContent w = readWav(kept[0]);
+  ASSERT_TRUE(w.ok);
+  EXPECT_EQ(w.samples, song) << "the sizes follow the sound; the half sample is dropped";
+  EXPECT_EQ(QFileInfo(kept[0]).size(), 44 + 2 * static_cast<qint64>(song.size()));
+  EXPECT_EQ(wavFiles(temp()), QStringList{temp() + "/bird2_b_2026-03-01_23-30-00-000.wav"})
+      << "the other two are deleted; another channel's file is left to it";
+  // Oldest first, each said with what was done.
+  EXPECT_TRUE(said[0].startsWith("Recording left unfinished by the last run, oldname_a_2026-03-01_23-00-00-000.wav: "
+                                 "repaired (1.0 s, 0 peaks, 10 needed) and deleted by the keep rule"))
+      << said[0].toStdString();
+  EXPECT_TRUE(said[1].contains("bird1_a_2026-03-01_23-59-58-000.wav: repaired (0.7 s, "))
+      << said[1].toStdString();
+  EXPECT_TRUE(said[1].contains(" and kept as " + kept[0])) << said[1].toStdString();
+  EXPECT_TRUE(said[2].endsWith("bird1_a_2026-03-02_00-00-00-000.wav: held no sound and was deleted")) << said[2].toStdString();
+  EXPECT_EQ(bird->viewMessage(), said[2]) << "the channel's view shows them";
+}
+
 // ---------------------------------------------------------------- playback
 
 class PlaybackTest : public BirdBoxTest {
