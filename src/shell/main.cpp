@@ -8,6 +8,7 @@
 #include "platform/prompts.h"
 #include "records/animals_form.h"
 #include "records/table_dialog.h"
+#include "shell/signal_close.h"
 #include "shell/tform1.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TForm1> form;
   std::unique_ptr<Tanimals_form> animals;
   std::unique_ptr<TtableDialog> tableDialog;
+  std::unique_ptr<tirra::shell::SignalClose> signalClose;
   // Without its properties the station cannot reach its database: it ends before any
   // window is shown, with code 2 (no file, and says which) or 4 (a name missing).
   int configExit = 0;
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     animals = std::make_unique<Tanimals_form>(form->MyConnection1, form.get());
     form->animals_form = animals.get();
     tableDialog = std::make_unique<TtableDialog>(form.get());
+    // Shutdown, logout and Ctrl-C close the window as its close button does.
+    signalClose = std::make_unique<tirra::shell::SignalClose>(*form);
     form->show();
   });
   if (configExit != 0) return configExit;
