@@ -9,9 +9,15 @@ Config::Config() = default;
 Config::Config(const std::string& path) {
   std::error_code ec;
   std::ifstream in;
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::in | std::ios::binary);
+  // Only a plain file: a pipe or a device could keep the reader waiting, or never end.
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::in | std::ios::binary);
   if (!in.is_open()) throw ConfigError(ConfigError::kFileMissing, "cannot open input file '" + path + "'");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text(kMaxFileSize + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(in.gcount()));
+  if (text.size() > kMaxFileSize)
+    throw ConfigError(ConfigError::kFileMissing,
+                      "input file '" + path + "' is longer than " + std::to_string(kMaxFileSize) + " bytes");
   readAll(text);
 }
 
@@ -66,6 +72,8 @@ void Config::readAll(const std::string& raw) {
   }
   openGroups.clear();
   openGroups.push_back(this);
+  expansionWorkLeft_ = kMaxExpansionWork;
+  expandedLeft_ = kMaxExpandedTotal;
   std::size_t at = 0;
   while (at < text.size()) {
     // One piece: up to and including the line break, at most kPieceLength characters.
@@ -83,7 +91,9 @@ void Config::parseLine(const std::string& line) {
   if (line.size() > 2 && line[0] != '#' && !closes) {
     auto [name, value] = split(line);
     Config* current = openGroups.front();
-    if (value == "(") {
+    if (value == "(" && openGroups.size() > kMaxGroupDepth) {
+      openGroups.push_front(current);
+    } else if (value == "(") {
       auto group = std::make_unique<Config>();
       Config* opened = group.get();
       current->subgroups[name] = std::move(group);
@@ -96,14 +106,30 @@ void Config::parseLine(const std::string& line) {
   if (!line.empty() && line[0] != '#' && closes && openGroups.size() > 1) openGroups.pop_front();
 }
 
-std::string Config::expand(std::string value) const {
+std::string Config::expand(std::string value) {
+  // Looking at one name costs about as much as searching this many characters.
+  constexpr std::size_t kPairVisitCost = 16;
+  // Spends from the read's budgets; false once one is spent.
+  auto spend = [](std::size_t& left, std::size_t amount) {
+    if (amount > left) {
+      left = 0;
+      return false;
+    }
+    left -= amount;
+    return true;
+  };
+  if (value.find('%') == std::string::npos) return value;
   for (auto g = openGroups.rbegin(); g != openGroups.rend(); ++g) {
+    // A group past the depth limit is listed again as its holder: searched once.
+    if (g != openGroups.rbegin() && *g == *std::prev(g)) continue;
     for (int pass = 0; pass < kMaxPassesPerGroup; ++pass) {
       bool changed = false;
       for (const auto& [name, replacement] : (*g)->pairs) {
+        if (!spend(expansionWorkLeft_, kPairVisitCost + value.size())) return value;
         const std::string reference = "%" + name + "%";
         const std::size_t at = value.find(reference);
         if (at == std::string::npos) continue;
+        if (!spend(expandedLeft_, replacement.size())) return value;
         value.replace(at, reference.size(), replacement);
         changed = true;
         if (value.size() > kMaxExpandedLength) return value;

@@ -20,6 +20,8 @@
 //  - "#" first on a line makes a comment; a line holding ")" closes the current group
 //    and never defines anything;
 //  - %name% in a value is replaced by the value of an earlier name.
+// Whatever the file holds, reading it ends soon and takes bounded memory: see the limits
+// below.
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -45,8 +47,10 @@ class Config {
 
   // An empty group.
   Config();
-  // Reads the file; when it cannot be opened, throws ConfigError kFileMissing with the
-  // message "cannot open input file '<path>'".
+  // Reads the file; when it cannot be opened (or is no plain file: a folder, a device, a
+  // pipe), throws ConfigError kFileMissing with the message "cannot open input file
+  // '<path>'". A file longer than kMaxFileSize throws kFileMissing as well, with the
+  // message "input file '<path>' is longer than 1048576 bytes".
   explicit Config(const std::string& path);
   ~Config();
   Config(const Config&) = delete;
@@ -77,13 +81,27 @@ class Config {
   static constexpr std::size_t kMaxExpandedLength = 64 * 1024;
   // Lines are read in pieces of at most this many characters.
   static constexpr std::size_t kPieceLength = 1023;
+  // A properties file holds a few lines: a longer one is refused, not read.
+  static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+  // Groups nest this deep at most; a group opened deeper is not made: its lines go to
+  // the deepest group, and its ")" closes it all the same.
+  static constexpr std::size_t kMaxGroupDepth = 64;
+  // What expanding references may cost one read, in all: characters searched, and
+  // characters of expanded values kept. Once either is spent, later references stay as
+  // written (a file needs that much only when its references feed on each other).
+  static constexpr std::size_t kMaxExpansionWork = 8 * 1024 * 1024;
+  static constexpr std::size_t kMaxExpandedTotal = 8 * 1024 * 1024;
 
   std::map<std::string, std::string> pairs;
   std::map<std::string, std::unique_ptr<Config>> subgroups;
-  // While reading: the current group first, this top-level group last.
+  // While reading: the current group first, this top-level group last. A group opened
+  // past kMaxGroupDepth appears again as the group that holds it.
   std::list<Config*> openGroups;
 
  private:
   void readAll(const std::string& text);
-  std::string expand(std::string value) const;
+  std::string expand(std::string value);
+
+  std::size_t expansionWorkLeft_ = kMaxExpansionWork;
+  std::size_t expandedLeft_ = kMaxExpandedTotal;
 };

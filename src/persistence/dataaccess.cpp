@@ -1,5 +1,8 @@
 #include "persistence/dataaccess.h"
 
+#include <cmath>
+#include <limits>
+
 #include "persistence/config.h"
 #include "persistence/value_text.h"
 
@@ -635,13 +638,27 @@ QString valueText(const QVariant& v) {
   }
 }
 
+namespace {
+// A stored number as an int: toward zero, and clamped to the int range (a float column
+// may hold 1e30, a bigint more than an int takes); NaN reads as 0.
+int toIntClamped(double r) {
+  if (std::isnan(r)) return 0;
+  if (r >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (r <= -2147483648.0) return std::numeric_limits<int>::min();
+  return int(r);
+}
+}  // namespace
+
 int Table::fieldInt(const QString& column) const {
   const QVariant v = field(column);
   if (v.isNull()) return 0;
   switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-      return int(v.toDouble());  // toward zero
+      return toIntClamped(v.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return toIntClamped(v.toDouble());
     case QMetaType::QString: {
       const QString s = v.toString().trimmed();
       if (s.isEmpty()) return 0;
@@ -649,7 +666,7 @@ int Table::fieldInt(const QString& column) const {
       const int n = s.toInt(&ok);
       if (ok) return n;
       const double r = s.toDouble(&ok);
-      if (ok) return int(r);
+      if (ok) return toIntClamped(r);
       throw StationError(QStringLiteral("'%1' is not a valid integer value").arg(s));
     }
     default:

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -146,15 +148,25 @@ void TForm1::loadSessionsAndChannels() {
     if (sessionRecords[s].playbackList == 2) playbackControlCombos[s]->setEnabled(false);
 }
 
+namespace {
+// A bar position from a control's value, truncated toward zero. A stored value no bar
+// reaches (a volume of -2147483648, a gain of 1e30) puts the bar at its end, and one that
+// is not a number at 0; the control keeps the value as stored.
+int barPosition(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+}  // namespace
+
 void TForm1::refreshChannelControls() {
   channelControlsLoaded = false;
   for (int c = 0; c < 10; ++c) {
     TztBird* bird = birdControls[c];
-    volumeBars[c]->setValue(std::max(0, -bird->GetLongValue(LongValue::PlaybackVolume) / 1000));
+    volumeBars[c]->setValue(std::max(0, barPosition(-double(bird->GetLongValue(LongValue::PlaybackVolume)) / 1000)));
     tmpSoundEdits[c]->setText(bird->GetStringValue(StringValue::TempFolder));
     saveEdits[c]->setText(bird->GetStringValue(StringValue::Stage1Folder));
     thresholdBars[c]->setValue(bird->GetLongValue(LongValue::Threshold) / 320);
-    gainBars[c]->setValue(static_cast<int>(-bird->GetFloatValue(FloatValue::PeakGain)));
+    gainBars[c]->setValue(barPosition(-double(bird->GetFloatValue(FloatValue::PeakGain))));
   }
   channelControlsLoaded = true;
 }

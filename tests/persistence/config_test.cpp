@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -183,6 +185,81 @@ TEST(ConfigErrors, MissingFileFolderAndNamesCarryTheirCodeAndMessage) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.label;
     }
   }
+}
+
+// Whatever a file holds, the reader ends soon and keeps little: deep groups, references
+// that feed on each other, files that are too long or are no file at all.
+TEST(ConfigBounds, DeepGroupsStopNestingAtTheLimitAndStillClose) {
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "g = (\n";
+  text += "deep = 1\n";
+  for (int i = 0; i < 10000; ++i) text += ")\n";
+  text += "schema = tirra\n";
+  const auto config = Config::fromText(text);
+  EXPECT_EQ(config->valueOf("schema"), "tirra");  // every ")" closed its group
+  std::size_t depth = 0;
+  const Config* g = config.get();
+  while (g->subgroups.count("g")) {
+    g = g->subgroups.at("g").get();
+    ++depth;
+  }
+  EXPECT_EQ(depth, Config::kMaxGroupDepth);
+  EXPECT_EQ(g->pairs.at("deep"), "1");
+}
+
+TEST(ConfigBounds, ReferencesFeedingOnEachOtherStopWithinTheBudgets) {
+  // A value just past the length bound, then thousands of names copying it: without a
+  // total bound this would keep gigabytes.
+  std::string text = "big = " + repeat('y', 1000) + "%big%\nv = %big%\n";
+  for (int i = 0; i < 20000; ++i) text += "c" + std::to_string(i) + " = %v%%v%\n";
+  for (int i = 0; i < 2000; ++i) text += "s" + std::to_string(i) + " = %s" + std::to_string(i) + "%x\n";
+  text += "last = %nothing%\n";
+  const auto start = std::chrono::steady_clock::now();
+  const auto config = Config::fromText(text);
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::size_t kept = 0;
+  for (const auto& [name, value] : config->pairs) kept += value.size();
+  EXPECT_LE(kept, text.size() + Config::kMaxExpandedTotal + Config::kMaxExpandedLength);
+  EXPECT_EQ(config->valueOf("c0").substr(0, 1000), repeat('y', 1000));  // the first copies are made
+  EXPECT_EQ(config->valueOf("c19999"), "%v%%v%");                        // the last ones stay as written
+  EXPECT_EQ(config->valueOf("last"), "%nothing%");
+  // Far below a minute even on a loaded machine under the sanitizers; without the
+  // budgets this read takes hours.
+  EXPECT_LT(took, std::chrono::seconds(60));
+}
+
+TEST(ConfigBounds, AFileTooLongOrNoPlainFileIsNotRead) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  {
+    std::ofstream out(folder + "/long.properties", std::ios::binary);
+    out << "schema = tirra\n" << repeat('#', Config::kMaxFileSize);
+  }
+  ASSERT_EQ(::mkfifo((folder + "/pipe.properties").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {folder + "/long.properties", "input file '" + folder + "/long.properties' is longer than 1048576 bytes"},
+      {folder + "/pipe.properties", "cannot open input file '" + folder + "/pipe.properties'"},
+      {"/dev/zero", "cannot open input file '/dev/zero'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Config config(c.path);
+      ADD_FAILURE() << c.path << ": read";
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(e.exitCode, ConfigError::kFileMissing) << c.path;
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  // A file of exactly the longest length is read.
+  {
+    std::ofstream out(folder + "/full.properties", std::ios::binary);
+    const std::string head = "schema = tirra\n";
+    out << head << repeat('#', Config::kMaxFileSize - head.size());
+  }
+  EXPECT_EQ(Config(folder + "/full.properties").valueOf("schema"), "tirra");
 }
 
 }  // namespace

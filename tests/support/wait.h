@@ -9,8 +9,18 @@
 
 namespace tirra::test {
 
-// True once done() holds; false after ms milliseconds without it.
+// How much longer things take in this build: the address sanitizer slows the station
+// (and the server's client library calls made from it) several times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+// True once done() holds; false after ms milliseconds without it (longer in a slower
+// build).
 inline bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+  ms *= kSlowdown;
   QElapsedTimer t;
   t.start();
   while (!done()) {
