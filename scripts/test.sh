@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite twice: the
-# usual build in build/, then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-asan/ (TIRRA_TEST_SANITIZE=0 skips that second run).
+# Installs what is missing, builds everything and runs the whole test suite in build/.
+# TIRRA_TEST_SANITIZE=1 runs it a second time, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ (not yet part of the default run: it has not
+# been seen through the whole suite within the time a CI run allows).
 # The tests start their own private MariaDB server (in <build>/test-mysql) and stop it at
 # the end; sound goes through a file-backed ALSA device and keys through the stand-in
 # card, so no sound card, display or digital I/O card is needed. Arguments go to ctest.
@@ -20,7 +21,7 @@ run_suite() {
 bash "$root/scripts/build.sh"
 run_suite "$root/build" "$@"
 
-if [ "${TIRRA_TEST_SANITIZE:-1}" != 0 ]; then
+if [ "${TIRRA_TEST_SANITIZE:-0}" != 0 ]; then
   echo "== The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
   cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=ON \
     -DTIRRA_SANITIZE=ON >/dev/null

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -191,6 +192,7 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   long memoryStart = 0, memoryMiddle = 0;
   int pecksPressed = 0;  // pecks a row is owed for: pressed inside a key session, per channel
   int presses = 0;
+  QStringList owedAt;  // when the pecks owed a row were pressed, on the station's clock
   int restarts = 0;
   std::thread restarting;  // the server goes down and comes back while the station ticks
   bool devicePaused = false;
@@ -212,7 +214,10 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     if (!keyDown && ms >= nextPeckMs && !nearKeySessionEdge(moment, marginHours)) {
       ASSERT_EQ(runKeys({"press", "1"}).exitCode, 0);
       keyDown = true;
-      if (inKeySession(moment)) pecksPressed += 10;
+      if (inKeySession(moment)) {
+        pecksPressed += 10;
+        owedAt << moment.toString("HH:mm:ss");
+      }
       ++presses;
     } else if (keyDown && ms >= nextPeckMs + 200) {
       ASSERT_EQ(runKeys({"release", "1"}).exitCode, 0);
@@ -275,9 +280,13 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   int songs = 0, kept = 0, triggered = 0;
   for (int c = 0; c < 10; ++c) {
     const int keptHere = static_cast<int>(wavFiles(home().file(QStringLiteral("tirra/in%1").arg(c + 1))).size());
-    EXPECT_EQ(keptHere, sung[static_cast<std::size_t>(c)])
-        << "channel " << c + 1 << ": "
-        << wavFiles(home().file(QStringLiteral("tirra/in%1").arg(c + 1))).join(", ").toStdString();
+    if (keptHere != sung[static_cast<std::size_t>(c)]) {
+      QStringList files;
+      for (const QString& w : wavFiles(home().file(QStringLiteral("tirra/in%1").arg(c + 1))))
+        files << QStringLiteral("%1 (%2 samples)").arg(QFileInfo(w).fileName()).arg(readWav(w).samples.size());
+      ADD_FAILURE() << "channel " << c + 1 << ": " << sung[static_cast<std::size_t>(c)] << " songs, kept "
+                    << files.join(", ").toStdString();
+    }
     songs += sung[static_cast<std::size_t>(c)];
     kept += keptHere;
     triggered += static_cast<int>(f.playbackCountLabels[2 * c]->value() + f.playbackCountLabels[2 * c + 1]->value() +
@@ -285,6 +294,14 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   }
   const int peckRows = keyPeckRows(db(), "song_played = 'keypeck event'");
   const int playbackRows = keyPeckRows(db(), "song_played <> 'keypeck event'");
+  if (peckRows != pecksPressed) {
+    QStringList logged;
+    for (const QVariantList& r : db().rows("SELECT time, COUNT(*) FROM key_pecks WHERE song_played = 'keypeck event' "
+                                          "GROUP BY time ORDER BY time"))
+      logged << r[0].toString() + "x" + r[1].toString();
+    ADD_FAILURE() << "pecks pressed at " << owedAt.join(" ").toStdString() << "\nrows at "
+                  << logged.join(" ").toStdString();
+  }
   const int playedAll = std::accumulate(played.begin(), played.end(), 0);
 
   std::printf("\nsoak: %.1f simulated days in %.1f real minutes\n", days, clock.elapsed() / 60000.0);
