@@ -110,9 +110,9 @@ class Soak : public StationTest {
     for (int c = 0; c < 10; ++c) {
       updateBirdRow(c, {{"training", 1}, {"bird_ID", QStringLiteral("soak%1").arg(c + 1)}});
       updateSessionRow(2 * c, {{"enabled", 1}, {"start_hour", kKeyStart}, {"end_hour", kKeyEnd}, {"operant", 1},
-                               {"sound_folder", "c:\\tirra\\songs"}, {"gap", 5.0}});
+                               {"sound_folder", "c:\\tirra\\songs"}, {"gap", 20.0}});
       updateSessionRow(2 * c + 1, {{"enabled", 1}, {"start_hour", kPassiveStart}, {"end_hour", kPassiveEnd},
-                                   {"operant", 0}, {"odds", 0.1}, {"playback_list", 0}, {"gap", 5.0}});
+                                   {"operant", 0}, {"odds", 0.1}, {"playback_list", 0}, {"gap", 20.0}});
     }
     // Key 1 of every channel on port 0, line 0: one press is a peck in every box.
     for (int c = 0; c < 10; ++c)
@@ -166,6 +166,8 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   const double minutes = envNumber("TIRRA_SOAK_MINUTES", 3);
   TForm1& f = form();
 
+  f.lightsOn->setValue(7);
+  f.lightsOff->setValue(19);
   f.NIcard_exists->setChecked(true);
   f.widget<QCheckBox>("key_track")->setChecked(true);
   f.widget<QSlider>("SoundDurTb")->setValue(10);

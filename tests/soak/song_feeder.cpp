@@ -1,9 +1,10 @@
 #include "soak/song_feeder.h"
 
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/ioctl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
-constexpr int kFramesPerSlice = 441;  // 10 ms
+// One read of the device's input: the device reads a whole period from the pipe and
+// takes a short read as a whole one, so the pipe gets whole periods, each in one write.
+constexpr int kFramesPerSlice = 1024;
 // Quiet must last this long after a song before the device may stop, so that no
 // recording is cut by the stop itself.
 constexpr double kQuietBeforePause = 2.0;
@@ -34,7 +37,8 @@ SongFeeder::SongFeeder() : dir_(QStringLiteral("/tmp/tirra-soakbox-XXXXXX")) {
   // and the pipe never reports its end while the soak runs.
   writeEnd_ = ::open(QFile::encodeName(fifo_).constData(), O_RDWR | O_NONBLOCK);
   if (writeEnd_ < 0) throw std::runtime_error("cannot open the input pipe");
-  fcntl(writeEnd_, F_SETPIPE_SZ, 1 << 20);
+  pipeSize_ = fcntl(writeEnd_, F_SETPIPE_SZ, 1 << 20);
+  if (pipeSize_ <= 0) pipeSize_ = fcntl(writeEnd_, F_GETPIPE_SZ);
   const QString conf = dir_.filePath(QStringLiteral("soakbox.conf"));
   QFile f(conf);
   if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write soakbox.conf");
@@ -92,7 +96,7 @@ void SongFeeder::run() {
   long long fedFrames = 0;
   auto next = Clock::now();
   while (running_) {
-    next += std::chrono::milliseconds(10);
+    next += std::chrono::microseconds(1000000LL * kFramesPerSlice / kRate);
     std::this_thread::sleep_until(next);
     const double fed = static_cast<double>(fedFrames) / kRate;
 
@@ -132,10 +136,13 @@ void SongFeeder::run() {
     const char* bytes = reinterpret_cast<const char*>(slice.data());
     std::size_t left = slice.size() * sizeof(std::int16_t);
     while (left > 0 && running_) {
-      // The pipe is full while nobody reads (the stream restarting): wait, and let a stop
-      // through meanwhile.
-      pollfd p{writeEnd_, POLLOUT, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
+      // Written only when the whole slice fits, so that it goes in at once; the pipe is
+      // full while nobody reads (the stream restarting): wait, and let a stop through.
+      int queued = 0;
+      if (::ioctl(writeEnd_, FIONREAD, &queued) != 0 || pipeSize_ - queued < static_cast<int>(left)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
       const ssize_t n = ::write(writeEnd_, bytes, left);
       if (n <= 0) continue;
       bytes += n;

@@ -44,6 +44,7 @@ class SongFeeder {
   QTemporaryDir dir_;
   QString fifo_;
   int writeEnd_ = -1;
+  int pipeSize_ = 65536;
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> singing_{true};
