@@ -188,6 +188,19 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   f.btnStartEngine->click();
   ASSERT_TRUE(f.engineRunning) << messagesShown();
 
+  // Playbacks the station counted: its key and passive counters rise with each one and
+  // start again from 0 on a new day, so every rise is added as it happens.
+  int triggered = 0;
+  std::array<double, 30> counted{};
+  auto countTriggered = [&] {
+    for (int i = 0; i < 30; ++i) {
+      const double now = i < 20 ? f.playbackCountLabels[i]->value() : f.passivePlayedLabels[i - 20]->value();
+      double& before = counted[static_cast<std::size_t>(i)];
+      triggered += static_cast<int>(now >= before ? now - before : now);
+      before = now;
+    }
+  };
+
   // The run is measured in real time; the station's clock follows it, sped up.
   const qint64 runMs = static_cast<qint64>(minutes * 60000);
   const double speed = days * 86400.0 / (minutes * 60.0);
@@ -208,6 +221,7 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     tirra::setNow(moment);
     tirra::guard([&] { f.Timer1Timer(); });
     ++ticks;
+    countTriggered();
     QCoreApplication::processEvents();
 
     // A peck on every channel each second: pressed for a fifth of it.
@@ -279,7 +293,8 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     ASSERT_TRUE(mine.open());
   }
   const auto sung = feeder->songsSung();
-  int songs = 0, kept = 0, triggered = 0;
+  countTriggered();
+  int songs = 0, kept = 0;
   for (int c = 0; c < 10; ++c) {
     const int keptHere = static_cast<int>(wavFiles(home().file(QStringLiteral("tirra/in%1").arg(c + 1))).size());
     if (keptHere != sung[static_cast<std::size_t>(c)]) {
@@ -291,8 +306,6 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     }
     songs += sung[static_cast<std::size_t>(c)];
     kept += keptHere;
-    triggered += static_cast<int>(f.playbackCountLabels[2 * c]->value() + f.playbackCountLabels[2 * c + 1]->value() +
-                                  f.passivePlayedLabels[c]->value());
   }
   const int peckRows = keyPeckRows(db(), "song_played = 'keypeck event'");
   const int playbackRows = keyPeckRows(db(), "song_played <> 'keypeck event'");
