@@ -1,0 +1,98 @@
+#pragma once
+// A station recording ten channels, for the benchmarks that measure it as it runs: started
+// on a fresh database of the private server as the program starts it, its window shown,
+// the ten channels (trigger mode) listening to the ten inputs of the soak's paced sound
+// device, "Start" clicked and the main timer running at its own interval.
+//
+// The sound device must be chosen before anything opens the sound system: build the
+// tirra::soak::SongFeeder first (main() does, before QApplication), then this.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "started_station.h"
+#include "recording/component/ztbird.h"
+#include "soak/song_feeder.h"
+
+namespace tirra::bench {
+
+class RecordingStation {
+ public:
+  RecordingStation() {
+    home.writeProperties(db.name());
+    startStation();  // makes the tables, closed again at once
+    for (int c = 0; c < soak::kInputs; ++c) {
+      db.exec(QStringLiteral("UPDATE channels SET m_lBirdState = 1, m_sIOM_InputModuleID = 'ALSA', "
+                             "m_sIOM_InputDeviceID = 'soakbox', m_lIOM_InputChannel = ?, m_sTempFilePath = ? "
+                             "WHERE chan = ?"),
+              {c, QStringLiteral("c:\\tirra\\tmpBench%1").arg(c), c + 1});
+    }
+    form = startStation();
+    form->btnStartEngine->click();
+    if (!form->engineRunning) throw std::runtime_error("the recording did not start");
+    form->Timer1->start();  // as the running program has it, at the interval it was given
+  }
+  ~RecordingStation() {
+    if (form && form->engineRunning) form->btnStopEngine->click();
+  }
+
+  // Runs the window's event loop for that long, as the running program does.
+  static void run(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  TztBird* bird(int c) const { return form->birdControls[static_cast<std::size_t>(c)]; }
+
+  tirra::ScopedScriptedPrompts quiet;
+  tirra::test::FreshDatabase db;
+  tirra::test::StationHome home;
+  std::unique_ptr<TForm1> form;
+};
+
+// CPU time (user and system) this process has used so far, in seconds.
+inline double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A line of /proc/self/status in MB (VmRSS: resident now, VmHWM: its peak).
+inline double statusMB(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, std::strlen(key)) == 0) kb = std::atof(line + std::strlen(key));
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// Takes --seconds=N out of the arguments (the time measured), leaving the rest.
+inline int takeSeconds(int& argc, char** argv, int fallback) {
+  int seconds = fallback;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+      seconds = std::max(1, std::atoi(argv[i] + 10));
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return seconds;
+}
+
+}  // namespace tirra::bench
