@@ -40,12 +40,27 @@ bool WaveformDisplay::append(const std::vector<WaveColumn>& columns, int display
   return kept;
 }
 
-std::vector<ViewText> WaveformDisplay::texts(const QFont& font, const QRect& area, const ViewState& v) {
+const QStaticText& WaveformDisplay::laidOut(const QFont& font, const QString& text) const {
+  const QString key = QString::number(font.pixelSize()) + QLatin1Char('|') + text;
+  auto it = laidOut_.find(key);
+  if (it == laidOut_.end()) {
+    if (laidOut_.size() > 64) laidOut_.clear();  // counters change: keep only recent ones
+    QStaticText st(text);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), font);
+    it = laidOut_.insert(key, st);
+  }
+  return *it;
+}
+
+std::vector<ViewText> WaveformDisplay::texts(const QFont& base, const QRect& area, const ViewState& v) const {
   std::vector<ViewText> out;
-  const QFontMetrics fm(viewFont(font, area));
+  const QFont font = viewFont(base, area);
+  const QFontMetrics fm(font);
   const int line = fm.height();
+  auto advance = [&](const QString& text) { return static_cast<int>(std::ceil(laidOut(font, text).size().width())); };
   auto at = [&](int x, int top, const QString& text, const QColor& colour) {
-    out.push_back({QRect(x, top, fm.horizontalAdvance(text) + 1, line), text, colour, false});
+    out.push_back({QRect(x, top, advance(text) + 1, line), text, colour, false});
   };
   at(area.left() + 3, area.top() + 1, v.title, QColor(230, 230, 230));
 
@@ -67,7 +82,7 @@ std::vector<ViewText> WaveformDisplay::texts(const QFont& font, const QRect& are
   } else {
     state = QStringLiteral("listening");
   }
-  at(area.right() - fm.horizontalAdvance(state) - 3, area.top() + 1, state, stateColour);
+  at(area.right() - advance(state) - 3, area.top() + 1, state, stateColour);
 
   int top = area.top() + line + 1;
   const double lost = static_cast<double>(v.status.samplesLost) / 44100.0 + v.status.secondsLostToDevice;
@@ -99,21 +114,12 @@ std::vector<ViewText> WaveformDisplay::texts(const QFont& font, const QRect& are
   return out;
 }
 
-void WaveformDisplay::drawText(QPainter& p, const ViewText& t) const {
+void WaveformDisplay::drawText(QPainter& p, const QFont& font, const ViewText& t) const {
   p.setPen(t.colour);
-  if (t.wrap) {  // a message: rare, and its box decides the layout
+  if (t.wrap)  // a message: rare, and its box decides the layout
     p.drawText(t.box, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, t.text);
-    return;
-  }
-  auto it = laidOut_.find(t.text);
-  if (it == laidOut_.end()) {
-    if (laidOut_.size() > 64) laidOut_.clear();  // counters change: keep only recent ones
-    QStaticText st(t.text);
-    st.setTextFormat(Qt::PlainText);
-    st.prepare(QTransform(), p.font());
-    it = laidOut_.insert(t.text, st);
-  }
-  p.drawStaticText(t.box.topLeft(), *it);
+  else
+    p.drawStaticText(t.box.topLeft(), laidOut(font, t.text));
 }
 
 void WaveformDisplay::paint(QPainter& p, const QRect& area, const ViewState& v, const QRegion& exposed) const {
@@ -160,9 +166,10 @@ void WaveformDisplay::paint(QPainter& p, const QRect& area, const ViewState& v, 
     p.drawLine(area.left(), static_cast<int>(mid) + dy, area.right(), static_cast<int>(mid) + dy);
   }
 
-  p.setFont(viewFont(p.font(), area));
-  for (const ViewText& t : texts(p.font(), area, v))
-    if (t.box.intersects(bounds)) drawText(p, t);
+  const QFont base = p.font();
+  p.setFont(viewFont(base, area));
+  for (const ViewText& t : texts(base, area, v))
+    if (t.box.intersects(bounds)) drawText(p, p.font(), t);
 }
 
 }  // namespace tirra::rec

@@ -54,17 +54,18 @@ class WaveformDisplay {
   std::size_t cursor() const { return cursor_; }
 
   // The texts of the view, in the font the view paints with.
-  static std::vector<ViewText> texts(const QFont& font, const QRect& area, const ViewState& v);
+  std::vector<ViewText> texts(const QFont& font, const QRect& area, const ViewState& v) const;
 
  private:
-  void drawText(QPainter& p, const ViewText& t) const;
+  void drawText(QPainter& p, const QFont& font, const ViewText& t) const;
+  const QStaticText& laidOut(const QFont& font, const QString& text) const;
 
   std::vector<WaveColumn> columns_;  // one per pixel column
   std::size_t cursor_ = 0;           // scrolling: oldest column; plot: next column to draw
   int type_ = 0;
   std::uint64_t appended_ = 0;
-  // Laid-out texts: a frame redraws the same few strings, and laying them out again
-  // each time is most of a frame's work.
+  // Laid-out texts by font size and text: a frame measures and draws the same few
+  // strings, and laying them out again each time is most of a frame's work.
   mutable QHash<QString, QStaticText> laidOut_;
 };
 

@@ -263,7 +263,7 @@ void TztBird::nextFrame() {
     stale_ = true;
     return;
   }
-  std::vector<tirra::rec::ViewText> textsNow = tirra::rec::WaveformDisplay::texts(font(), rect(), now);
+  std::vector<tirra::rec::ViewText> textsNow = display_.texts(font(), rect(), now);
   const bool textsChanged = !sameTexts(shownTexts_, textsNow);
   shownTexts_ = std::move(textsNow);
   const bool picture = now.recordingDisplay != 0 && (type == 1 || type == 2);
