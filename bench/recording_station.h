@@ -12,10 +12,13 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,6 +70,36 @@ inline double processCpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The threads of this process now (their kernel ids).
+inline std::set<long> processThreads() {
+  std::set<long> ids;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ids.insert(std::atol(e->d_name));
+    closedir(d);
+  }
+  return ids;
+}
+
+// CPU time one thread of this process has used so far, in seconds (the kernel's clock of a
+// thread, named by its id).
+inline double threadCpuSeconds(long tid) {
+  const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned long>(tid) << 3) | 6);
+  timespec t{};
+  if (clock_gettime(clock, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Starts the paced sound device's feeder and tells which thread it runs on: the feeder
+// stands in for the sound card, so its work is counted apart from the station's.
+inline long startFeeder(soak::SongFeeder& feeder) {
+  const std::set<long> before = processThreads();
+  feeder.start(30, 4);  // a song about every 30 s on each input
+  for (long id : processThreads())
+    if (!before.count(id)) return id;
+  return 0;
 }
 
 // A line of /proc/self/status in MB (VmRSS: resident now, VmHWM: its peak).

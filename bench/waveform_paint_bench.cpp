@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   tirra::test::applyBuildEnvironment();
   tirra::soak::SongFeeder feeder;  // chosen before anything opens the sound system
-  feeder.start(30, 4);
+  tirra::bench::startFeeder(feeder);
   TimingApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
