@@ -197,3 +197,30 @@ TEST_F(HiddenView, DrawsNothingWhileHiddenAndShowsTheLatestSoundWhenShownAgain) 
 }
 
 }  // namespace
+
+namespace {
+
+// On screen, a view draws only what changed from frame to frame (new columns, the texts
+// over them): what the window shows must stay the whole picture the view would draw now,
+// in both kinds of display, as loud sound comes in and scrolls or sweeps across.
+TEST_F(HiddenView, WhatTheWindowShowsIsAlwaysTheWholePicture) {
+  ASSERT_NO_FATAL_FAILURE(startRecording());
+  for (const int type : {1, 2}) {
+    SCOPED_TRACE(type == 1 ? "scrolling" : "plot");
+    bird(0)->SetLongValue(LongValue::DisplayType, type);
+    microphone_->loud(1.0);
+    int framesDiffering = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      waitFor([] { return false; }, 45);  // about a frame of the view
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // what is due is on screen
+      const QImage window = form().screen()->grabWindow(form().winId()).toImage();
+      const QImage onScreen = window.copy(QRect(bird(0)->mapTo(&form(), QPoint(0, 0)), bird(0)->size()))
+                                  .convertToFormat(QImage::Format_RGB32);
+      const QImage whole = bird(0)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      framesDiffering += onScreen != whole;
+    }
+    EXPECT_EQ(framesDiffering, 0) << "frames where the window showed something else than the view's picture";
+  }
+}
+
+}  // namespace
