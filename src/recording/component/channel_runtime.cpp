@@ -43,8 +43,17 @@ void PlaybackSlot::render(float* dst, std::size_t frames, std::size_t stride) {
 ChannelRuntime::ChannelRuntime(TztBird* b) : bird(b) {}
 
 void ChannelRuntime::post(ChannelCommand command) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  commands_.push_back(std::move(command));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    commands_.push_back(std::move(command));
+  }
+  if (Wakeup* w = wake_.load(std::memory_order_acquire)) w->notify();
+}
+
+void ChannelRuntime::wakeWorker(Wakeup* w) {
+  wake_.store(w, std::memory_order_release);
+  input.wakeReader(w);
+  playback.wakeWorker(w);
 }
 
 ChannelStatus ChannelRuntime::status() const {

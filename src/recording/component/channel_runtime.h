@@ -44,6 +44,8 @@ class PlaybackSlot {
     PlaybackItem* p = nullptr;
     return done_.pop(&p, 1) == 1 ? p : nullptr;
   }
+  // Worker: woken when the callback hands a sound back.
+  void wakeWorker(Wakeup* w) { done_.wakeReader(w); }
   // Worker, only once the stream is stopped: everything still in the slot.
   std::vector<PlaybackItem*> takeAllStopped();
 
@@ -112,7 +114,9 @@ class ChannelRuntime {
   std::vector<WaveColumn> takeColumns();
   void setViewWidth(int px) { viewWidth_.store(px, std::memory_order_relaxed); }
 
-  // Worker side.
+  // Worker side. The worker sleeps on `w` and is woken by sound, a finished sound or a
+  // command for this channel; null before the worker goes away.
+  void wakeWorker(Wakeup* w);
   std::deque<ChannelCommand> takeCommands();
   void publish(const ChannelStatus& s, const std::vector<WaveColumn>& newColumns);
   int viewWidth() const { return viewWidth_.load(std::memory_order_relaxed); }
@@ -123,6 +127,7 @@ class ChannelRuntime {
   ChannelStatus status_;
   std::vector<WaveColumn> columns_;
   std::atomic<int> viewWidth_{230};
+  std::atomic<Wakeup*> wake_{nullptr};
 };
 
 }  // namespace tirra::rec

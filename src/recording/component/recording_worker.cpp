@@ -16,7 +16,9 @@ constexpr std::size_t kBlock = 4096;
 // Sound taken from one ring per pass, so that a backlog on one channel does not hold
 // up the others' notifications for long.
 constexpr std::size_t kMaxPerPass = kSampleRate / 2;
-constexpr auto kIdleSleep = std::chrono::milliseconds(5);
+// With nothing arriving the worker still looks at the inputs this often, so that a device
+// that stops delivering is noticed.
+constexpr auto kWatchEvery = std::chrono::milliseconds(100);
 // An input that delivers no buffer for this long has failed (a device delivers one
 // every 23 ms).
 constexpr auto kStallAfter = std::chrono::milliseconds(1000);
@@ -110,9 +112,13 @@ RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vec
   for (auto& ch : channels_) applyCommands(*ch);
   allConfigured_ = true;
   resolveMasters();
+  for (auto& ch : channels_) ch->rt->wakeWorker(&wakeup_);
 }
 
-RecordingWorker::~RecordingWorker() { stop(); }
+RecordingWorker::~RecordingWorker() {
+  stop();
+  for (auto& ch : channels_) ch->rt->wakeWorker(nullptr);
+}
 
 void RecordingWorker::start() {
   if (thread_.joinable()) return;
@@ -122,13 +128,16 @@ void RecordingWorker::start() {
 void RecordingWorker::stop() {
   if (!thread_.joinable()) return;
   stopRequested_.store(true);
+  wakeup_.notify();
   thread_.join();
 }
 
 void RecordingWorker::run() {
   recoverLeftovers();
   while (!stopRequested_.load()) {
-    if (!pass()) std::this_thread::sleep_for(kIdleSleep);
+    // Taken before the pass: whatever arrives during it ends the wait at once.
+    const std::uint32_t seen = wakeup_.seen();
+    if (!pass()) wakeup_.waitAfter(seen, kWatchEvery);
   }
   finish();
 }

@@ -13,6 +13,7 @@
 #include "recording/component/channel_recorder.h"
 #include "recording/component/channel_runtime.h"
 #include "recording/component/device_streams.h"
+#include "recording/component/wakeup.h"
 
 namespace tirra::rec {
 
@@ -53,6 +54,7 @@ class RecordingWorker {
   QDateTime startWall_;
   std::chrono::steady_clock::time_point startSteady_;
   std::atomic<bool> stopRequested_{false};
+  Wakeup wakeup_;  // sound, finished sounds, commands and stop() wake the thread
   std::thread thread_;
   std::vector<std::int16_t> block_;
   bool allConfigured_ = false;  // masters are looked up once every channel has its values

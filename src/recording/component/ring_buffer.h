@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "recording/component/wakeup.h"
+
 namespace tirra::rec {
 
 template <typename T>
@@ -25,6 +27,9 @@ class SpscRing {
 
   std::size_t capacity() const { return capacity_; }
 
+  // Whom a push wakes (null: nobody): the reader, asleep until something arrives.
+  void wakeReader(Wakeup* w) { wake_.store(w, std::memory_order_release); }
+
   // Producer side. Writes all n items or none: a block that does not fit is dropped
   // whole and counted, so what the consumer sees has no torn blocks.
   bool push(const T* items, std::size_t n) {
@@ -36,6 +41,7 @@ class SpscRing {
     }
     for (std::size_t i = 0; i < n; ++i) data_[(w + i) & mask_] = items[i];
     write_.store(w + n, std::memory_order_release);
+    wake();
     return true;
   }
 
@@ -49,6 +55,7 @@ class SpscRing {
     }
     for (std::size_t i = 0; i < n; ++i) data_[(w + i) & mask_] = src[i * stride];
     write_.store(w + n, std::memory_order_release);
+    wake();
     return true;
   }
 
@@ -74,6 +81,10 @@ class SpscRing {
   std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
  private:
+  void wake() {
+    if (Wakeup* w = wake_.load(std::memory_order_acquire)) w->notify();
+  }
+
   std::size_t capacity_ = 0;
   std::size_t mask_ = 0;
   std::unique_ptr<T[]> data_;
@@ -81,6 +92,7 @@ class SpscRing {
   alignas(64) std::atomic<std::size_t> write_{0};
   alignas(64) std::atomic<std::size_t> read_{0};
   alignas(64) std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<Wakeup*> wake_{nullptr};
 };
 
 }  // namespace tirra::rec

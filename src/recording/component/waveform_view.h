@@ -3,7 +3,12 @@
 // sweeping waveform plot (2) built from decimated columns, the threshold as a line,
 // the channel's state, statistics (long 5 = 1 or 2) and the latest message. Drawing
 // only walks the columns of one width, so ten channels redraw cheaply at a steady rate.
+#include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QRect>
+#include <QRegion>
+#include <QStaticText>
 #include <QString>
 #include <vector>
 
@@ -26,18 +31,42 @@ struct ViewState {
   ChannelStatus status;
 };
 
+// A line of text on the view and where it stands.
+struct ViewText {
+  QRect box;
+  QString text;
+  QColor colour;
+  bool wrap = false;  // the message: word-wrapped, aligned to the box's bottom left
+};
+
 class WaveformDisplay {
  public:
-  // Adds the columns the worker produced since the last frame.
-  void append(const std::vector<WaveColumn>& columns, int displayType, int width);
+  // Adds the columns the worker produced since the last frame. Returns false when the
+  // picture started again (another width or display type): all of it is new.
+  bool append(const std::vector<WaveColumn>& columns, int displayType, int width);
   void clear();
-  void paint(QPainter& p, const QRect& area, const ViewState& v) const;
+  // Draws what lies in `exposed` (the whole area when empty); the painter clips to it.
+  void paint(QPainter& p, const QRect& area, const ViewState& v, const QRegion& exposed = {}) const;
   std::size_t columnCount() const { return columns_.size(); }
+  // Scrolling: columns the picture has moved left since it began (the threshold's dashes
+  // move with it). Plot: where the sweep is.
+  std::uint64_t scrolled() const { return appended_; }
+  std::size_t cursor() const { return cursor_; }
+
+  // The texts of the view, in the font the view paints with.
+  std::vector<ViewText> texts(const QFont& font, const QRect& area, const ViewState& v) const;
 
  private:
+  void drawText(QPainter& p, const QFont& font, const ViewText& t) const;
+  const QStaticText& laidOut(const QFont& font, const QString& text) const;
+
   std::vector<WaveColumn> columns_;  // one per pixel column
   std::size_t cursor_ = 0;           // scrolling: oldest column; plot: next column to draw
   int type_ = 0;
+  std::uint64_t appended_ = 0;
+  // Laid-out texts by font size and text: a frame measures and draws the same few
+  // strings, and laying them out again each time is most of a frame's work.
+  mutable QHash<QString, QStaticText> laidOut_;
 };
 
 }  // namespace tirra::rec

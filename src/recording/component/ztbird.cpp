@@ -1,6 +1,7 @@
 #include "recording/component/ztbird.h"
 
 #include <QMetaObject>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -234,12 +235,62 @@ void TztBird::detachRuntime() {
   update();
 }
 
+bool TztBird::onScreen() const { return isVisible() && !window()->isMinimized(); }
+
+namespace {
+// What the view prints of a channel's status, as it prints it.
+bool sameTexts(const std::vector<tirra::rec::ViewText>& a, const std::vector<tirra::rec::ViewText>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].text != b[i].text || a[i].box != b[i].box || a[i].colour != b[i].colour) return false;
+  return true;
+}
+}  // namespace
+
+// A frame: the columns and status the worker published since the last one. While the
+// view cannot be seen they are only kept; on screen, only what changed is drawn again.
 void TztBird::nextFrame() {
   if (!runtime_) return;
   const std::vector<tirra::rec::WaveColumn> columns = runtime_->takeColumns();
+  const bool wasRecording = lastStatus_.recording;  // the waveform's colour
   lastStatus_ = runtime_->status();
-  if (!columns.empty()) display_.append(columns, longs_.value(LongValue::DisplayType), width());
-  if (isVisible()) update();
+  const tirra::rec::ViewState now = viewState();
+  const int type = longs_.value(LongValue::DisplayType);
+  const std::uint64_t scrolledBefore = display_.scrolled();
+  const std::size_t cursorBefore = display_.cursor();
+  if (!columns.empty() && !display_.append(columns, type, width())) stale_ = true;
+  if (!onScreen()) {
+    stale_ = true;
+    return;
+  }
+  std::vector<tirra::rec::ViewText> textsNow = display_.texts(font(), rect(), now);
+  const bool textsChanged = !sameTexts(shownTexts_, textsNow);
+  shownTexts_ = std::move(textsNow);
+  const bool picture = now.recordingDisplay != 0 && (type == 1 || type == 2);
+  if (stale_ || wasRecording != now.status.recording || textsChanged ||
+      (picture && columns.size() >= static_cast<std::size_t>(width()))) {
+    stale_ = false;
+    update();
+    return;
+  }
+  if (!picture || columns.empty()) return;
+  const int moved = static_cast<int>(display_.scrolled() - scrolledBefore);
+  if (type == 1) {
+    // Scrolling: what is drawn moves left and only the new columns at the right are
+    // drawn, with the texts (which must not move) and the threshold.
+    scroll(-moved, 0);
+    for (const tirra::rec::ViewText& t : shownTexts_) update(t.box.adjusted(-moved, 0, 0, 0));
+  } else {
+    // The plot draws in place: the new columns and the sweep's old and new place.
+    const int from = static_cast<int>(cursorBefore);
+    const int to = from + moved + 1;  // the sweep line stands just after the last column
+    update(QRect(from, 0, std::min(to, width()) - from, height()));
+    if (to > width()) update(QRect(0, 0, to - width(), height()));
+    for (const tirra::rec::ViewText& t : shownTexts_) {
+      const QRect band(from, 0, moved + 1, height());
+      if (t.box.intersects(band) || t.box.intersects(band.translated(-width(), 0))) update(t.box);
+    }
+  }
 }
 
 void TztBird::resizeEvent(QResizeEvent* event) {
@@ -247,8 +298,7 @@ void TztBird::resizeEvent(QResizeEvent* event) {
   if (runtime_) runtime_->setViewWidth(width());
 }
 
-void TztBird::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+tirra::rec::ViewState TztBird::viewState() const {
   tirra::rec::ViewState v;
   const QString letter = strings_.value(StringValue::Letter);
   const QString name = strings_.value(StringValue::BirdName);
@@ -264,5 +314,10 @@ void TztBird::paintEvent(QPaintEvent*) {
   v.active = (longs_.value(LongValue::State) & 1) != 0;
   v.running = runtime_ != nullptr;
   v.status = lastStatus_;
-  display_.paint(p, rect(), v);
+  return v;
+}
+
+void TztBird::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  display_.paint(p, rect(), viewState(), event->region());
 }

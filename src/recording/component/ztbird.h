@@ -85,6 +85,9 @@ class TztBird : public QWidget {
   void refreshInputDescription();
   void refreshOutputDescription();
   void nextFrame();
+  tirra::rec::ViewState viewState() const;
+  // True while a person could see the view: shown, and the window not minimised.
+  bool onScreen() const;
 
   TztBirdEngine* engine_ = nullptr;
   QHash<int, std::int32_t> longs_;
@@ -96,4 +99,8 @@ class TztBird : public QWidget {
   QString message_;
   tirra::rec::WaveformDisplay display_;
   QTimer frameTimer_;
+  // The picture on screen is older than the view's columns and status (the view was
+  // hidden, or all of it changed): the next frame draws all of it.
+  bool stale_ = true;
+  std::vector<tirra::rec::ViewText> shownTexts_;  // as of the last frame
 };

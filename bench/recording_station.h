@@ -1,0 +1,131 @@
+#pragma once
+// A station recording ten channels, for the benchmarks that measure it as it runs: started
+// on a fresh database of the private server as the program starts it, its window shown,
+// the ten channels (trigger mode) listening to the ten inputs of the soak's paced sound
+// device, "Start" clicked and the main timer running at its own interval.
+//
+// The sound device must be chosen before anything opens the sound system: build the
+// tirra::soak::SongFeeder first (main() does, before QApplication), then this.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "started_station.h"
+#include "recording/component/ztbird.h"
+#include "soak/song_feeder.h"
+
+namespace tirra::bench {
+
+class RecordingStation {
+ public:
+  RecordingStation() {
+    home.writeProperties(db.name());
+    startStation();  // makes the tables, closed again at once
+    for (int c = 0; c < soak::kInputs; ++c) {
+      db.exec(QStringLiteral("UPDATE channels SET m_lBirdState = 1, m_sIOM_InputModuleID = 'ALSA', "
+                             "m_sIOM_InputDeviceID = 'soakbox', m_lIOM_InputChannel = ?, m_sTempFilePath = ? "
+                             "WHERE chan = ?"),
+              {c, QStringLiteral("c:\\tirra\\tmpBench%1").arg(c), c + 1});
+    }
+    form = startStation();
+    form->btnStartEngine->click();
+    if (!form->engineRunning) throw std::runtime_error("the recording did not start");
+    form->Timer1->start();  // as the running program has it, at the interval it was given
+  }
+  ~RecordingStation() {
+    if (form && form->engineRunning) form->btnStopEngine->click();
+  }
+
+  // Runs the window's event loop for that long, as the running program does.
+  static void run(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  TztBird* bird(int c) const { return form->birdControls[static_cast<std::size_t>(c)]; }
+
+  tirra::ScopedScriptedPrompts quiet;
+  tirra::test::FreshDatabase db;
+  tirra::test::StationHome home;
+  std::unique_ptr<TForm1> form;
+};
+
+// CPU time (user and system) this process has used so far, in seconds.
+inline double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The threads of this process now (their kernel ids).
+inline std::set<long> processThreads() {
+  std::set<long> ids;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ids.insert(std::atol(e->d_name));
+    closedir(d);
+  }
+  return ids;
+}
+
+// CPU time one thread of this process has used so far, in seconds (the kernel's clock of a
+// thread, named by its id).
+inline double threadCpuSeconds(long tid) {
+  const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned long>(tid) << 3) | 6);
+  timespec t{};
+  if (clock_gettime(clock, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Starts the paced sound device's feeder and tells which thread it runs on: the feeder
+// stands in for the sound card, so its work is counted apart from the station's.
+inline long startFeeder(soak::SongFeeder& feeder) {
+  const std::set<long> before = processThreads();
+  feeder.start(30, 4);  // a song about every 30 s on each input
+  for (long id : processThreads())
+    if (!before.count(id)) return id;
+  return 0;
+}
+
+// A line of /proc/self/status in MB (VmRSS: resident now, VmHWM: its peak).
+inline double statusMB(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, std::strlen(key)) == 0) kb = std::atof(line + std::strlen(key));
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// Takes --seconds=N out of the arguments (the time measured), leaving the rest.
+inline int takeSeconds(int& argc, char** argv, int fallback) {
+  int seconds = fallback;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+      seconds = std::max(1, std::atoi(argv[i] + 10));
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return seconds;
+}
+
+}  // namespace tirra::bench
