@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite in build/.
-# TIRRA_TEST_SANITIZE=1 runs it a second time, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-asan/ (not yet part of the default run: it has not
-# been seen through the whole suite within the time a CI run allows).
+# Installs what is missing, builds everything and runs the whole test suite twice: in
+# build/, and built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/,
+# where any memory error or undefined behaviour ends the test program with a report.
+# TIRRA_TEST_SANITIZE=0 leaves the second run out (a quicker run by hand).
 # The tests start their own private MariaDB server (in <build>/test-mysql) and stop it at
 # the end; sound goes through a file-backed ALSA device and keys through the stand-in
 # card, so no sound card, display or digital I/O card is needed. Arguments go to ctest.
@@ -21,14 +21,14 @@ run_suite() {
 bash "$root/scripts/build.sh"
 run_suite "$root/build" "$@"
 
-if [ "${TIRRA_TEST_SANITIZE:-0}" != 0 ]; then
+if [ "${TIRRA_TEST_SANITIZE:-1}" != 0 ]; then
   echo "== The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
-  cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=ON \
-    -DTIRRA_SANITIZE=ON >/dev/null
-  cmake --build "$root/build-asan" -j"$(nproc)"
+  SANITIZE=1 bash "$root/scripts/build.sh"
   # Any finding ends the test program with a report. Leaks: see scripts/sanitizer/lsan.supp.
   export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
   export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
-  run_suite "$root/build-asan" "$@"
+  # The soak ran above. Under the sanitizer its memory figures would be the sanitizer's
+  # own (freed memory is held back on purpose to catch use after free), so it is left out.
+  run_suite "$root/build-asan" -E '^soak_tests\.' "$@"
 fi
