@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/paths.h"
 #include "recording/component/audio_devices.h"
 #include "recording/component/channel_runtime.h"
 #include "recording/component/device_streams.h"
