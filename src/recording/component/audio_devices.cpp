@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <mutex>
 
+#include "recording/component/song_files.h"
+
 namespace tirra::rec {
 
 namespace {
@@ -80,6 +82,7 @@ std::optional<AudioDevice> findDevice(const QList<AudioDevice>& devices, const Q
 }
 
 QString inputDescription(const QString& module, const QString& device, std::int32_t channel) {
+  if (isFileInput(module)) return fileInputDescription(device, channel);
   if (isUnsetId(device)) return QStringLiteral("invalid: no input chosen");
   const QString where = isUnsetId(module) ? device : device + QStringLiteral(" (") + module + ')';
   return QStringLiteral("%1, input %2").arg(where).arg(static_cast<qint64>(channel) + 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recording/component/channel_runtime.h"
+#include "recording/component/input_source.h"
 
 typedef void PaStream;
 
@@ -17,43 +18,39 @@ namespace tirra::rec {
 
 struct StreamCallbacks;
 
-inline constexpr unsigned long kFramesPerBuffer = 1024;
-
 // An input stream is watched while it runs: the callback stamps the time of every buffer
 // and counts the device's overflows. A stream that stops or stalls is given up and its
 // device opened again every few seconds on a thread of its own, because closing a stream
 // whose device hangs can itself hang for as long as the device does.
-class InputStream {
+class InputStream : public InputSource {
  public:
   struct Route {
     SpscRing<std::int16_t>* ring;
     int channel;  // input of the device, 0-based
   };
-  using Clock = std::chrono::steady_clock;
-
   InputStream(int device, int channels, std::vector<Route> routes);
-  ~InputStream();
+  ~InputStream() override;
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
   // Opens and starts the stream; returns an error text, empty on success.
-  QString start();
+  QString start() override;
   // Stops the stream, or a revival under way. Waits a few seconds at most: a device that
   // does not let go is left to its thread, and nothing it delivers later is used.
-  void stop();
+  void stop() override;
 
   // Watchdog (the worker). Why the running stream has failed: stopped by its device, or
   // no buffer for longer than stallAfter. Empty while it delivers, and while reviving.
-  QString failure(Clock::time_point now, std::chrono::milliseconds stallAfter) const;
+  QString failure(Clock::time_point now, std::chrono::milliseconds stallAfter) const override;
   // Gives the failed stream up and opens the device again, first at once, then every
   // retryEvery, until it delivers or stop() is called.
-  void beginRevival(std::chrono::milliseconds retryEvery);
+  void beginRevival(std::chrono::milliseconds retryEvery) override;
   // True once a revival has the device running again (the stream is watched again).
-  bool revived();
-  Clock::time_point lastBuffer() const;
-  std::uint64_t overflows() const;
+  bool revived() override;
+  Clock::time_point lastBuffer() const override;
+  std::uint64_t overflows() const override;
   // True when this stream feeds the ring.
-  bool feeds(const SpscRing<std::int16_t>* ring) const;
+  bool feeds(const SpscRing<std::int16_t>* ring) const override;
 
   struct Shared;
 

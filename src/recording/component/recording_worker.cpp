@@ -87,12 +87,12 @@ class RecordingWorker::Channel : public RecorderListener {
 struct RecordingWorker::InputWatch {
   std::vector<Channel*> channels;  // the channels this input feeds
   bool failed = false;
-  InputStream::Clock::time_point lastGood;  // last buffer before the failure
+  InputSource::Clock::time_point lastGood;  // last buffer before the failure
   std::uint64_t overflowsTold = 0;
-  InputStream::Clock::time_point overflowToldAt;
+  InputSource::Clock::time_point overflowToldAt;
 };
 
-RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vector<InputStream*> inputs,
+RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vector<InputSource*> inputs,
                                  std::vector<OutputStream*> outputs, const QDateTime& startWall)
     : inputs_(std::move(inputs)),
       outputs_(std::move(outputs)),
@@ -101,11 +101,11 @@ RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vec
       startSteady_(std::chrono::steady_clock::now()),
       block_(kBlock) {
   for (ChannelRuntime* rt : channels) channels_.push_back(std::make_unique<Channel>(rt, this));
-  for (InputStream* in : inputs_) {
+  for (InputSource* in : inputs_) {
     InputWatch w;
     for (auto& ch : channels_)
       if (in->feeds(&ch->rt->input)) w.channels.push_back(ch.get());
-    w.overflowToldAt = InputStream::Clock::now() - kOverflowReportEvery;
+    w.overflowToldAt = InputSource::Clock::now() - kOverflowReportEvery;
     watches_.push_back(std::move(w));
   }
   // The first commands (the bird's values at start) are applied here, before any sound.
@@ -286,12 +286,12 @@ bool RecordingWorker::feed(Channel& ch, std::size_t limit) {
 }
 
 void RecordingWorker::watchInputs() {
-  const auto now = InputStream::Clock::now();
-  auto clock = [this](InputStream::Clock::time_point t) {
+  const auto now = InputSource::Clock::now();
+  auto clock = [this](InputSource::Clock::time_point t) {
     return startWall_.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(t - startSteady_).count());
   };
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
-    InputStream* in = inputs_[i];
+    InputSource* in = inputs_[i];
     InputWatch& w = watches_[i];
     if (!w.failed) {
       const QString why = in->failure(now, kStallAfter);
@@ -378,7 +378,7 @@ bool RecordingWorker::pass() {
 
 void RecordingWorker::finish() {
   // No more sound comes in; record what the rings still hold.
-  for (InputStream* in : inputs_) in->stop();
+  for (InputSource* in : inputs_) in->stop();
   for (;;) {
     const bool busy = pass();
     bool left = false;

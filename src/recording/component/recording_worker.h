@@ -21,7 +21,7 @@ class RecordingWorker {
  public:
   // Channels in the engine's order; the streams belong to the engine and outlive the
   // worker. Input streams are already running; the worker stops them when told to stop.
-  RecordingWorker(std::vector<ChannelRuntime*> channels, std::vector<InputStream*> inputs,
+  RecordingWorker(std::vector<ChannelRuntime*> channels, std::vector<InputSource*> inputs,
                   std::vector<OutputStream*> outputs, const QDateTime& startWall);
   ~RecordingWorker();
 
@@ -47,7 +47,7 @@ class RecordingWorker {
   struct InputWatch;
 
   std::vector<std::unique_ptr<Channel>> channels_;
-  std::vector<InputStream*> inputs_;
+  std::vector<InputSource*> inputs_;
   std::vector<InputWatch> watches_;
   std::vector<OutputStream*> outputs_;
   std::vector<int> outputBusy_;  // sounds in flight per output stream

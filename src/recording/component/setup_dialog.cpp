@@ -4,17 +4,24 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "platform/prompts.h"
+#include "recording/component/song_files.h"
 
 namespace tirra::rec {
 
 namespace {
 // Item data of the device boxes: the device's place in the list, -1 for "none",
-// -2 for a stored device that is not present now (kept as it was).
+// -2 for a stored device that is not present now (kept as it was), -3 for the file input.
 constexpr int kNone = -1;
 constexpr int kAbsent = -2;
+constexpr int kFile = -3;
 }  // namespace
 
 BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QString& problem,
@@ -39,6 +46,24 @@ BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QStrin
   note_->setObjectName(QStringLiteral("deviceNote"));
   note_->setWordWrap(true);
 
+  const bool storedFile = isFileInput(current.inputModule);
+  inputFile_ = new QLineEdit(storedFile ? current.inputDevice : QString(), this);
+  inputFile_->setObjectName(QStringLiteral("inputFile"));
+  inputFile_->setPlaceholderText(QStringLiteral("a WAV file, or a folder of WAV files played in name order"));
+  auto* browse = new QPushButton(QStringLiteral("Browse…"), this);
+  browse->setObjectName(QStringLiteral("inputFileBrowse"));
+  connect(browse, &QPushButton::clicked, this, [this] { browseForSong(); });
+  inputGap_ = new QSpinBox(this);
+  inputGap_->setObjectName(QStringLiteral("inputGap"));
+  inputGap_->setRange(0, kMaxGapSeconds);
+  inputGap_->setSuffix(QStringLiteral(" s"));
+  inputGap_->setValue(storedFile ? std::clamp(current.inputChannel, 0, kMaxGapSeconds) : 0);
+  fileRow_ = new QWidget(this);
+  auto* fileLayout = new QHBoxLayout(fileRow_);
+  fileLayout->setContentsMargins(0, 0, 0, 0);
+  fileLayout->addWidget(inputFile_, 1);
+  fileLayout->addWidget(browse);
+
   auto fillDevices = [&](QComboBox* box, bool input, const QString& module, const QString& name) {
     box->addItem(input ? QStringLiteral("(no input)") : QStringLiteral("(no output)"), kNone);
     int selected = 0;
@@ -47,6 +72,12 @@ BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QStrin
       if ((input ? d.maxInputs : d.maxOutputs) <= 0) continue;
       box->addItem(d.label(), i);
       if (d.name == name && (isUnsetId(module) || d.module == module)) selected = box->count() - 1;
+    }
+    if (input) {
+      // Recorded song instead of a device, so a channel can be tuned and shown without a bird
+      // or a sound card.
+      box->addItem(QStringLiteral("File or folder…"), kFile);
+      if (storedFile) selected = box->count() - 1;
     }
     if (!isUnsetId(name) && selected == 0) {
       // The stored device is missing now: keep it selectable so that OK does not lose it.
@@ -59,8 +90,15 @@ BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QStrin
   fillDevices(outputDevice_, false, current.outputModule, current.outputDevice);
   fillChannels(inputDevice_, inputChannel_, true, current.inputChannel);
   fillChannels(outputDevice_, outputChannel_, false, current.outputChannel);
-  connect(inputDevice_, &QComboBox::currentIndexChanged, this,
-          [this] { fillChannels(inputDevice_, inputChannel_, true, 0); });
+  auto showFileRows = [this] {
+    fileRow_->setEnabled(fileChosen());
+    inputGap_->setEnabled(fileChosen());
+  };
+  showFileRows();
+  connect(inputDevice_, &QComboBox::currentIndexChanged, this, [this, showFileRows] {
+    fillChannels(inputDevice_, inputChannel_, true, 0);
+    showFileRows();
+  });
   connect(outputDevice_, &QComboBox::currentIndexChanged, this,
           [this] { fillChannels(outputDevice_, outputChannel_, false, 0); });
   inputDevice_->setProperty("storedModule", current.inputModule);
@@ -71,13 +109,16 @@ BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QStrin
   if (!problem.isEmpty())
     note_->setText(QStringLiteral("The sound system cannot be used: %1").arg(problem));
   else if (devices_.isEmpty())
-    note_->setText(QStringLiteral("No sound device was found on this machine."));
+    note_->setText(QStringLiteral("No sound device was found on this machine. A file input can still play "
+                                  "recorded song into the channel."));
   else
     note_->setText(QStringLiteral("Choose where this channel's bird is heard and where its playbacks go."));
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Input device:"), inputDevice_);
   form->addRow(QStringLiteral("Input:"), inputChannel_);
+  form->addRow(QStringLiteral("Song file or folder:"), fileRow_);
+  form->addRow(QStringLiteral("Gap after each file:"), inputGap_);
   form->addRow(QStringLiteral("Output device:"), outputDevice_);
   form->addRow(QStringLiteral("Output:"), outputChannel_);
   form->addRow(QStringLiteral("Bird name:"), birdName_);
@@ -122,8 +163,33 @@ SetupChoice BirdSetupDialog::choice() const {
     channel = channelBox->count() > 0 ? channelBox->currentData().toInt() : 0;
   };
   read(inputDevice_, inputChannel_, c.inputModule, c.inputDevice, c.inputChannel);
+  if (fileChosen()) {
+    c.inputModule = QString::fromLatin1(kFileInputModule);
+    c.inputDevice = inputFile_->text().trimmed();
+    c.inputChannel = inputGap_->value();
+  }
   read(outputDevice_, outputChannel_, c.outputModule, c.outputDevice, c.outputChannel);
   return c;
+}
+
+bool BirdSetupDialog::fileChosen() const { return inputDevice_->currentData().toInt() == kFile; }
+
+void BirdSetupDialog::browseForSong() {
+  const QString chosen = tirra::prompts().openFileName(this, QStringLiteral("WAV files (*.wav *.WAV)"),
+                                                      inputFile_->text().trimmed());
+  if (!chosen.isEmpty()) inputFile_->setText(chosen);
+}
+
+void BirdSetupDialog::accept() {
+  if (fileChosen()) {
+    const QString problem = fileInputPathProblem(inputFile_->text());
+    if (!problem.isEmpty()) {
+      tirra::prompts().message(tirra::MsgKind::Warning, problem);
+      inputFile_->setFocus();
+      return;
+    }
+  }
+  QDialog::accept();
 }
 
 }  // namespace tirra::rec

@@ -1,6 +1,7 @@
 #pragma once
-// The bird control's setup dialog: input device and input, output device and output,
-// and the bird's name. Every widget carries an objectName so a script can fill it.
+// The bird control's setup dialog: input device and input (or a file input: a WAV file
+// or a folder of them and the gap between files), output device and output, and the
+// bird's name. Every widget carries an objectName so a script can fill it.
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -11,12 +12,14 @@
 class QComboBox;
 class QLineEdit;
 class QLabel;
+class QSpinBox;
+class QWidget;
 
 namespace tirra::rec {
 
 struct SetupChoice {
   QString inputModule, inputDevice;  // strings 9 and 10; device empty: no input
-  std::int32_t inputChannel = 0;     // long 21
+  std::int32_t inputChannel = 0;     // long 21 (a file input: module "File", the path, the gap)
   QString outputModule, outputDevice;  // strings 11 and 12; device empty: no output
   std::int32_t outputChannel = 0;    // long 27
   QString birdName;                  // string 5
@@ -30,8 +33,13 @@ class BirdSetupDialog : public QDialog {
                   const QString& channelLetter, QWidget* parent = nullptr);
 
   SetupChoice choice() const;
+  // OK: a file input needs a path that exists and fits the channel's settings; otherwise
+  // the user is told why and the dialog stays open.
+  void accept() override;
 
  private:
+  bool fileChosen() const;
+  void browseForSong();
   void fillChannels(QComboBox* deviceBox, QComboBox* channelBox, bool input, int select);
 
   QList<AudioDevice> devices_;
@@ -41,6 +49,9 @@ class BirdSetupDialog : public QDialog {
   QComboBox* outputChannel_;
   QLineEdit* birdName_;
   QLabel* note_;
+  QWidget* fileRow_;
+  QLineEdit* inputFile_;
+  QSpinBox* inputGap_;
 };
 
 }  // namespace tirra::rec

@@ -1,5 +1,6 @@
 #include "recording/component/ztbirdengine.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -7,7 +8,9 @@
 #include "recording/component/audio_devices.h"
 #include "recording/component/channel_runtime.h"
 #include "recording/component/device_streams.h"
+#include "recording/component/file_input.h"
 #include "recording/component/recording_worker.h"
+#include "recording/component/song_files.h"
 #include "recording/component/ztbird.h"
 
 using namespace tirra::rec;
@@ -17,7 +20,7 @@ using namespace tirra::rec;
 struct TztBirdEngine::Running {
   std::unique_ptr<AudioSession> session;
   std::vector<std::unique_ptr<ChannelRuntime>> runtimes;
-  std::vector<std::unique_ptr<InputStream>> inputs;
+  std::vector<std::unique_ptr<InputSource>> inputs;  // sound devices and file inputs
   std::vector<std::unique_ptr<OutputStream>> outputs;
   std::unique_ptr<RecordingWorker> worker;
 
@@ -60,6 +63,33 @@ void refuseInput(TztBird* bird, bool active, const QString& why, const QString& 
   if (active) bird->setViewMessage(message.isEmpty() ? why : message);
 }
 
+// A file input plays the song files of its path into the channel, whatever the sound
+// devices do. Files of a folder that cannot be played are passed over with a notice each.
+std::unique_ptr<InputSource> startFileInput(ChannelRuntime* rt, bool active) {
+  TztBird* bird = rt->bird;
+  const QString path = bird->GetStringValue(StringValue::InputDevice);
+  const std::int32_t gap = bird->GetLongValue(LongValue::InputChannel);
+  if (!active) {  // listened to only while its channel is on
+    bird->SetStringValue(StringValue::InputDescription, fileInputDescription(path, gap));
+    return nullptr;
+  }
+  const SongList songs = listSongs(path);
+  for (const QString& notice : songs.notices) bird->deliverMessage(notice);
+  if (!songs.refusal.isEmpty()) {
+    refuseInput(bird, active, songs.refusal);
+    return nullptr;
+  }
+  auto input = std::make_unique<FileInput>(path, songs.files, std::clamp(gap, 0, kMaxGapSeconds), &rt->input);
+  const QString error = input->start();
+  if (!error.isEmpty()) {
+    refuseInput(bird, active, QStringLiteral("invalid: the file input cannot start (%1)").arg(error));
+    return nullptr;
+  }
+  bird->SetStringValue(StringValue::InputDescription, fileInputDescription(path, gap));
+  rt->hasInput = true;
+  return input;
+}
+
 }  // namespace
 
 long TztBirdEngine::StartEngine() {
@@ -81,10 +111,12 @@ long TztBirdEngine::StartEngine() {
     const QString inModule = bird->GetStringValue(StringValue::InputModule);
     const QString inDevice = bird->GetStringValue(StringValue::InputDevice);
     const std::int32_t inChannel = bird->GetLongValue(LongValue::InputChannel);
-    QString why = unavailable.isEmpty() || isUnsetId(inDevice)
+    if (isFileInput(inModule)) {
+      if (auto input = startFileInput(rt, active)) run->inputs.push_back(std::move(input));
+    } else if (QString why = unavailable.isEmpty() || isUnsetId(inDevice)
                       ? unusableInputReason(devices, inModule, inDevice, inChannel)
                       : unavailable;
-    if (!why.isEmpty()) {
+               !why.isEmpty()) {
       refuseInput(bird, active, why);
     } else {
       bird->SetStringValue(StringValue::InputDescription, inputDescription(inModule, inDevice, inChannel));
@@ -167,7 +199,7 @@ long TztBirdEngine::StartEngine() {
     }
     channels.push_back(rt);
   }
-  std::vector<InputStream*> inputs;
+  std::vector<InputSource*> inputs;
   for (auto& s : run->inputs) inputs.push_back(s.get());
   std::vector<OutputStream*> outputs;
   for (auto& s : run->outputs) outputs.push_back(s.get());

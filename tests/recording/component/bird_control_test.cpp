@@ -100,6 +100,8 @@ TEST(BirdValues, InputDescriptionFollowsTheChosenInput) {
       {QStringLiteral("0"), QStringLiteral("0"), 0, false, QStringLiteral("invalid")},
       {QStringLiteral("ALSA"), QStringLiteral("birdbox"), 2, true, QStringLiteral("birdbox (ALSA), input 3")},
       {QString(), QStringLiteral("hw:1"), 0, true, QStringLiteral("hw:1, input 1")},
+      // A file input: the path and the gap after each file.
+      {QStringLiteral("File"), QStringLiteral("/home/lab/songs"), 2, true, QStringLiteral("file: /home/lab/songs, gap 2 s")},
   };
   for (const Case& c : cases) {
     TztBird bird;
@@ -207,9 +209,11 @@ TEST(SetupDialog, AcceptedDialogWritesTheChoiceAndNamesTheBird) {
   ASSERT_EQ(prompts.transcript.size(), 1u);
   EXPECT_EQ(prompts.transcript[0].text, QStringLiteral("birdSetupDialog"));
   if (tirra::test::noSoundDevice())
-    EXPECT_EQ(inputItems, QStringList{QStringLiteral("(no input)")}) << "no device on this machine";
+    EXPECT_EQ(inputItems, (QStringList{QStringLiteral("(no input)"), QStringLiteral("File or folder…")}))
+        << "no device on this machine; recorded song can still be played in";
   else
     EXPECT_EQ(inputItems.value(0), QStringLiteral("(no input)"));
+  EXPECT_EQ(inputItems.value(inputItems.size() - 1), QStringLiteral("File or folder…"));
   EXPECT_EQ(bird.GetStringValue(5), QStringLiteral("r17o5"));
   EXPECT_TRUE(bird.GetStringValue(6).startsWith(QStringLiteral("invalid")));
   EXPECT_EQ(bird.GetStringValue(10), QString());

@@ -1,0 +1,42 @@
+#pragma once
+// Where a channel's sound comes from while the engine runs: a sound device's input
+// stream, or a file input playing recorded song. Each fills the rings of the channels
+// it feeds; the recording worker watches every source the same way (failure, revival,
+// overflows), so detection, files and the watchdog do not care which one it is.
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+#include "recording/component/ring_buffer.h"
+
+namespace tirra::rec {
+
+// Frames delivered at a time, by a device's callback or by a file input.
+inline constexpr unsigned long kFramesPerBuffer = 1024;
+
+class InputSource {
+ public:
+  using Clock = std::chrono::steady_clock;
+  virtual ~InputSource() = default;
+
+  // Starts delivering; returns an error text, empty on success.
+  virtual QString start() = 0;
+  // Stops delivering; nothing reaches the rings after it returns (or after the source
+  // was given up, for a device that does not let go).
+  virtual void stop() = 0;
+
+  // Why the running source has failed; empty while it delivers, and while reviving.
+  virtual QString failure(Clock::time_point now, std::chrono::milliseconds stallAfter) const = 0;
+  // Gives the failed source up and tries it again, first at once, then every retryEvery,
+  // until it delivers or stop() is called.
+  virtual void beginRevival(std::chrono::milliseconds retryEvery) = 0;
+  // True once a revival has the source delivering again.
+  virtual bool revived() = 0;
+  virtual Clock::time_point lastBuffer() const = 0;
+  // Blocks the source had to drop because nobody took them in time.
+  virtual std::uint64_t overflows() const = 0;
+  // True when this source feeds the ring.
+  virtual bool feeds(const SpscRing<std::int16_t>* ring) const = 0;
+};
+
+}  // namespace tirra::rec
