@@ -13,13 +13,13 @@ int TickPacer::fired(int run, qint64 intervalNs, qint64 nowNs) {
     lastNs_ = nowNs;
     return 1;
   }
-  const qint64 due = std::max<qint64>(1, (nowNs - lastNs_) / intervalNs);
+  const qint64 due = (nowNs - lastNs_ + intervalNs / 2) / intervalNs;
+  if (due <= 0) return 0;
   if (due > kMostAtOnce) {
     lastNs_ = nowNs;
     return kMostAtOnce;
   }
-  // An early firing takes the moment it fired as the last tick's.
-  lastNs_ = std::min(nowNs, lastNs_ + due * intervalNs);
+  lastNs_ += due * intervalNs;
   return static_cast<int>(due);
 }
 

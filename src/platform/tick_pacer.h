@@ -14,8 +14,9 @@ class TickPacer {
   static constexpr int kMostAtOnce = 50;
 
   // The timer fired at nowNs (steady clock); run is what tells one start of the timer
-  // from the next (a restarted timer counts afresh). Returns the ticks to run now, at
-  // least one: a timer that fires early still runs its tick.
+  // from the next (a restarted timer counts afresh). Returns the ticks to run now: the
+  // intervals passed since the last tick was due, to the nearest whole one, so that a
+  // firing a little early or late runs its one tick and the count never drifts.
   int fired(int run, qint64 intervalNs, qint64 nowNs);
   // The ticks have run, at nowNs: ticks that took longer than kMostAtOnce intervals are
   // not made up afterwards.

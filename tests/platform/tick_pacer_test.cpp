@@ -29,8 +29,10 @@ TEST(TickPacer, RunsTheTicksThatFellDueSinceTheLastOnes) {
       {"on time", 1, {{1, 0, 1}, {1, 1000, 1}, {1, 2000, 1}, {1, 3000, 1}}},
       {"woken 4 ms late", 1, {{1, 0, 1}, {1, 1000, 1}, {1, 5000, 4}, {1, 6000, 1}}},
       {"late by a part of an interval", 10, {{1, 0, 1}, {1, 14000, 1}, {1, 20000, 1}, {1, 30000, 1}}},
-      {"a part made up later", 10, {{1, 0, 1}, {1, 15000, 1}, {1, 29000, 1}, {1, 31000, 1}}},
-      {"early firing still ticks", 100, {{1, 0, 1}, {1, 95000, 1}, {1, 200000, 1}, {1, 300000, 1}}},
+      {"late by half an interval", 10, {{1, 0, 1}, {1, 15000, 2}, {1, 29000, 1}, {1, 31000, 0}, {1, 40000, 1}}},
+      {"a little early still ticks", 100, {{1, 0, 1}, {1, 95000, 1}, {1, 200000, 1}, {1, 300000, 1}}},
+      {"late, then a little early", 10, {{1, 0, 1}, {1, 15000, 2}, {1, 19000, 0}, {1, 30000, 1}, {1, 39000, 1}}},
+      {"far too early runs nothing", 10, {{1, 0, 1}, {1, 4000, 0}, {1, 10000, 1}, {1, 20000, 1}}},
       {"a long stall runs at most 50", 1, {{1, 0, 1}, {1, 400000, 50}, {1, 401000, 1}, {1, 402000, 1}}},
       {"exactly 50 due", 1, {{1, 0, 1}, {1, 50000, 50}, {1, 51000, 1}}},
       {"long ticks are not made up", 1, {{1, 0, 1, 300000}, {1, 301000, 1}, {1, 302000, 1}}},
@@ -58,7 +60,7 @@ TEST(TickPacer, ANewIntervalCountsAfresh) {
 
 TEST(TickPacer, CountsStayAtTheRateWhateverTheWakeUps) {
   // A timer at 1 ms whose wake-ups come 0.3 to 7 ms apart: the ticks run add up to the
-  // time passed, to within one interval.
+  // time passed (and the first tick), to within one.
   tirra::TickPacer pacer;
   const qint64 steps[] = {300, 1000, 7000, 2500, 1200, 800, 4000, 1000, 6100, 900};
   qint64 at = 0;
@@ -69,8 +71,7 @@ TEST(TickPacer, CountsStayAtTheRateWhateverTheWakeUps) {
       ran += pacer.fired(1, kMs, at);
     }
   const long elapsedTicks = static_cast<long>(at / kMs);
-  EXPECT_GE(ran, elapsedTicks);
-  EXPECT_LE(ran, elapsedTicks + 1 + 100 * 10 / 3);  // the early wake-ups (0.3 and 0.8 ms) run their tick too
+  EXPECT_NEAR(ran, elapsedTicks + 1, 1);
 }
 
 }  // namespace
