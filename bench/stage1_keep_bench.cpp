@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -51,36 +53,52 @@ QString writeRecording(const QString& tempFolder, const QDateTime& start) {
   return w.close() ? path : QString();
 }
 
-// range(0): files already in the stage-1 folder.
+// The keep itself, timed: the seconds it took, or a negative number when it failed.
+double timedKeep(const QString& recording, const QString& stage1, QString* error) {
+  const auto begin = std::chrono::steady_clock::now();
+  if (recording.isEmpty() || tirra::rec::keepRecording(recording, stage1, error).isEmpty()) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each iteration keeps one recording into the empty folder and one into the full one,
+// one right after the other, so that the disk's moods fall on both alike; the figures are
+// the median keep of each, in microseconds.
 void BM_KeepRecording(benchmark::State& state) {
-  const int already = static_cast<int>(state.range(0));
-  const QString stage1 = gWork->filePath(QStringLiteral("stage1-%1").arg(already));
+  const QString empty = gWork->filePath(QStringLiteral("stage1-empty"));
+  const QString full = gWork->filePath(QStringLiteral("stage1-full"));
   const QString temp = gWork->filePath(QStringLiteral("temp"));
-  if (!QDir(stage1).exists() && !fillFolder(stage1, already)) {
-    state.SkipWithError("cannot make the stage-1 folder");
+  if (!fillFolder(empty, 0) || !fillFolder(full, kFullFolder) || !QDir().mkpath(temp)) {
+    state.SkipWithError("cannot make the stage-1 folders");
     return;
   }
-  QDir().mkpath(temp);
   QDateTime start(QDate(2026, 6, 1), QTime(7, 0));
-  std::int64_t kept = 0;
+  std::vector<double> intoEmpty, intoFull;
   for (auto _ : state) {
-    state.PauseTiming();
-    start = start.addMSecs(1500);
-    const QString recording = writeRecording(temp, start);
-    state.ResumeTiming();
-    QString error;
-    if (recording.isEmpty() || tirra::rec::keepRecording(recording, stage1, &error).isEmpty()) {
-      state.SkipWithError(("the recording was not kept: " + error).toStdString().c_str());
-      return;
+    double both = 0;
+    for (const QString& stage1 : {empty, full}) {
+      start = start.addMSecs(1500);
+      QString error;
+      const double seconds = timedKeep(writeRecording(temp, start), stage1, &error);
+      if (seconds < 0) {
+        state.SkipWithError(("the recording was not kept: " + error).toStdString().c_str());
+        return;
+      }
+      (stage1 == empty ? intoEmpty : intoFull).push_back(seconds * 1e6);
+      both += seconds;
     }
-    ++kept;
+    state.SetIterationTime(both);
   }
-  state.counters["kept"] = static_cast<double>(kept);
-  state.SetLabel(already == 0 ? "empty stage-1 folder"
-                              : "goal: per recording no more than into the empty folder");
+  state.counters["empty_us"] = median(intoEmpty);
+  state.counters["full_us"] = median(intoFull);
+  state.counters["full_over_empty"] = median(intoFull) / median(intoEmpty);
+  state.SetLabel("200,000 files in the full folder; goal: full_us no more than empty_us");
 }
-BENCHMARK(BM_KeepRecording)->ArgName("files_in_folder")->Arg(0)->Arg(kFullFolder)->Iterations(300)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeepRecording)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
