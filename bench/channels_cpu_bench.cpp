@@ -50,13 +50,13 @@ void BM_TenChannelsCpu(benchmark::State& state) {
   if (front == Front::OtherPage) form.controls->setCurrentIndex(form.controls->count() - 1);
   if (front == Front::Minimised) form.showMinimized();
   PaintCounter counter;
-  for (int c = 0; c < tirra::soak::kInputs; ++c) st->bird(c)->installEventFilter(&counter);
+  for (int c = 0; c < tirra::test::kInputs; ++c) st->bird(c)->installEventFilter(&counter);
 
   tirra::bench::RecordingStation::run(3000);  // streams settled, first files open
   double cpuPct = 0, feederPct = 0, soundPerSecond = 0, paintsPerSecond = 0;
   for (auto _ : state) {
     std::uint64_t heard0 = 0, heard1 = 0;
-    for (int c = 0; c < tirra::soak::kInputs; ++c) heard0 += st->bird(c)->status().samplesProcessed;
+    for (int c = 0; c < tirra::test::kInputs; ++c) heard0 += st->bird(c)->status().samplesProcessed;
     counter.paints = 0;
     QElapsedTimer wall;
     wall.start();
@@ -66,10 +66,10 @@ void BM_TenChannelsCpu(benchmark::State& state) {
     const double feeder = tirra::bench::threadCpuSeconds(gFeederThread) - feeder0;
     const double cpu = tirra::bench::processCpuSeconds() - cpu0 - feeder;
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-    for (int c = 0; c < tirra::soak::kInputs; ++c) heard1 += st->bird(c)->status().samplesProcessed;
+    for (int c = 0; c < tirra::test::kInputs; ++c) heard1 += st->bird(c)->status().samplesProcessed;
     cpuPct = 100.0 * cpu / seconds;
     feederPct = 100.0 * feeder / seconds;
-    soundPerSecond = static_cast<double>(heard1 - heard0) / tirra::soak::kInputs / 44100.0 / seconds;
+    soundPerSecond = static_cast<double>(heard1 - heard0) / tirra::test::kInputs / 44100.0 / seconds;
     paintsPerSecond = static_cast<double>(counter.paints) / seconds;
   }
   state.counters["cpu_pct_of_core"] = cpuPct;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   gSeconds = tirra::bench::takeSeconds(argc, argv, 30);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   tirra::test::applyBuildEnvironment();
-  tirra::soak::SongFeeder feeder;  // chosen before anything opens the sound system
+  tirra::test::SongFeeder feeder;  // chosen before anything opens the sound system
   gFeederThread = tirra::bench::startFeeder(feeder);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -60,6 +60,7 @@ void BM_TickOfFortyAppends(benchmark::State& state) {
     b.drain();  // the next tick comes 100 ms later; the writer has long caught up by then
     state.ResumeTiming();
   }
+  state.SetLabel("goal: under 400 us (10 us an append)");
 }
 BENCHMARK(BM_TickOfFortyAppends)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
@@ -71,6 +72,7 @@ void BM_WriterEmptiesABacklog(benchmark::State& state) {
     b.drain();
   }
   state.SetItemsProcessed(state.iterations() * 2000);
+  state.SetLabel("goal: at least 1000 rows/s");
 }
 BENCHMARK(BM_WriterEmptiesABacklog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

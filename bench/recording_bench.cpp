@@ -114,6 +114,7 @@ void BM_DetectorThroughput(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(samples));
   state.counters["x_realtime"] = benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
   state.counters["kept_files"] = static_cast<double>(recorder.stats().recordingsKept);
+  state.SetLabel("goal: x_realtime at least 1000");
 }
 BENCHMARK(BM_DetectorThroughput)->ArgName("quiet0_singing1_highpass2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -208,6 +209,7 @@ void BM_TenChannelsWholePath(benchmark::State& state) {
   state.counters["rss_MB"] = maxRss;
   state.counters["peak_rss_MB"] = residentMB("VmHWM:");
   state.counters["kept_files"] = kept;
+  state.SetLabel("unpaced device; goal: cpu_s_per_sound_s under 0.05, rss_MB under 150");
   qunsetenv("TIRRA_DRIVE_C");
 }
 BENCHMARK(BM_TenChannelsWholePath)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -239,6 +241,7 @@ void BM_TenWaveformFrames(benchmark::State& state) {
     }
   }
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel("one image, no event dispatch; goal: under 1 ms for the ten");
 }
 BENCHMARK(BM_TenWaveformFrames)->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,11 @@
 #pragma once
 // A station recording ten channels, for the benchmarks that measure it as it runs: started
 // on a fresh database of the private server as the program starts it, its window shown,
-// the ten channels (trigger mode) listening to the ten inputs of the soak's paced sound
-// device, "Start" clicked and the main timer running at its own interval.
+// the ten channels (trigger mode) listening to the ten inputs of the paced test sound
+// device (tests/support/song_feeder.h), "Start" clicked and the main timer running at its own interval.
 //
 // The sound device must be chosen before anything opens the sound system: build the
-// tirra::soak::SongFeeder first (main() does, before QApplication), then this.
+// tirra::test::SongFeeder first (main() does, before QApplication), then this.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
@@ -25,21 +25,26 @@
 
 #include "started_station.h"
 #include "recording/component/ztbird.h"
-#include "soak/song_feeder.h"
+#include "support/song_feeder.h"
 
 namespace tirra::bench {
+
+// Every channel active, listening to its input of the paced test sound device, with a
+// temporary folder of its own (c:\tirra\<prefix><channel>).
+inline void listenToSongFeeder(const tirra::test::FreshDatabase& db, const QString& tempPrefix) {
+  for (int c = 0; c < tirra::test::kInputs; ++c)
+    db.exec(QStringLiteral("UPDATE channels SET m_lBirdState = 1, m_sIOM_InputModuleID = 'ALSA', "
+                           "m_sIOM_InputDeviceID = ?, m_lIOM_InputChannel = ?, m_sTempFilePath = ? WHERE chan = ?"),
+            {QString::fromLatin1(tirra::test::SongFeeder::kDeviceName), c,
+             QStringLiteral("c:\\tirra\\%1%2").arg(tempPrefix).arg(c), c + 1});
+}
 
 class RecordingStation {
  public:
   RecordingStation() {
     home.writeProperties(db.name());
     startStation();  // makes the tables, closed again at once
-    for (int c = 0; c < soak::kInputs; ++c) {
-      db.exec(QStringLiteral("UPDATE channels SET m_lBirdState = 1, m_sIOM_InputModuleID = 'ALSA', "
-                             "m_sIOM_InputDeviceID = 'soakbox', m_lIOM_InputChannel = ?, m_sTempFilePath = ? "
-                             "WHERE chan = ?"),
-              {c, QStringLiteral("c:\\tirra\\tmpBench%1").arg(c), c + 1});
-    }
+    listenToSongFeeder(db, QStringLiteral("tmpBench"));
     form = startStation();
     form->btnStartEngine->click();
     if (!form->engineRunning) throw std::runtime_error("the recording did not start");
@@ -94,7 +99,7 @@ inline double threadCpuSeconds(long tid) {
 
 // Starts the paced sound device's feeder and tells which thread it runs on: the feeder
 // stands in for the sound card, so its work is counted apart from the station's.
-inline long startFeeder(soak::SongFeeder& feeder) {
+inline long startFeeder(tirra::test::SongFeeder& feeder) {
   const std::set<long> before = processThreads();
   feeder.start(30, 4);  // a song about every 30 s on each input
   for (long id : processThreads())

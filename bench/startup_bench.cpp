@@ -244,50 +244,32 @@ void writeProperties(tirra::test::StationHome& home, const QString& schema) {
   home.writePropertiesText(t);
 }
 
-void report(benchmark::State& state, long trips, int runs, bool empty) {
-  state.counters["round_trips"] = static_cast<double>(trips) / runs;
-  state.SetLabel(empty ? "goal: round_trips <= 60, ready within 2 s at 10 ms"
-                       : "goal: round_trips <= 30, ready within 2 s at 10 ms");
-}
-
-void BM_StartUpEmptyDatabase(benchmark::State& state) {
-  gProxy->setDelay(std::chrono::milliseconds(state.range(0)));
-  long trips = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    tirra::test::FreshDatabase db;
-    tirra::test::StationHome home;
-    writeProperties(home, db.name());
-    gProxy->resetCount();
-    const double seconds = startToReady(home);
-    if (seconds < 0) {
-      state.SkipWithError("the program did not get ready");
-      return;
-    }
-    state.SetIterationTime(seconds);
-    trips += gProxy->roundTrips();
-    ++runs;
-  }
-  report(state, trips, runs, true);
-}
-BENCHMARK(BM_StartUpEmptyDatabase)
-    ->ArgName("round_trip_ms")->Arg(0)->Arg(2)->Arg(10)
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BM_StartUpExistingDatabase(benchmark::State& state) {
-  gProxy->setDelay(std::chrono::milliseconds(state.range(0)));
+// A database for the program and the home folder whose properties name it.
+struct ProgramDatabase {
   tirra::test::FreshDatabase db;
   tirra::test::StationHome home;
-  writeProperties(home, db.name());
-  if (startToReady(home) < 0) {  // makes the tables
+  ProgramDatabase() { writeProperties(home, db.name()); }
+};
+
+// Starts the program once per iteration at the round trip of range(0): on a fresh
+// database each time when empty, else on one whose tables a first start made. Reports the
+// seconds to ready and the round trips per start, beside the goal.
+void measureStartUps(benchmark::State& state, bool empty) {
+  gProxy->setDelay(std::chrono::milliseconds(state.range(0)));
+  auto program = std::make_unique<ProgramDatabase>();
+  if (!empty && startToReady(program->home) < 0) {  // makes the tables
     state.SkipWithError("the program did not get ready");
     return;
   }
   long trips = 0;
   int runs = 0;
   for (auto _ : state) {
+    if (empty && runs > 0) {
+      program.reset();  // dropped before the next is made
+      program = std::make_unique<ProgramDatabase>();
+    }
     gProxy->resetCount();
-    const double seconds = startToReady(home);
+    const double seconds = startToReady(program->home);
     if (seconds < 0) {
       state.SkipWithError("the program did not get ready");
       return;
@@ -296,8 +278,17 @@ void BM_StartUpExistingDatabase(benchmark::State& state) {
     trips += gProxy->roundTrips();
     ++runs;
   }
-  report(state, trips, runs, false);
+  state.counters["round_trips"] = static_cast<double>(trips) / runs;
+  state.SetLabel(empty ? "goal: round_trips <= 60, ready within 2 s at 10 ms"
+                       : "goal: round_trips <= 30, ready within 2 s at 10 ms");
 }
+
+void BM_StartUpEmptyDatabase(benchmark::State& state) { measureStartUps(state, true); }
+BENCHMARK(BM_StartUpEmptyDatabase)
+    ->ArgName("round_trip_ms")->Arg(0)->Arg(2)->Arg(10)
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_StartUpExistingDatabase(benchmark::State& state) { measureStartUps(state, false); }
 BENCHMARK(BM_StartUpExistingDatabase)
     ->ArgName("round_trip_ms")->Arg(0)->Arg(2)->Arg(10)
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -62,7 +62,7 @@ void BM_WaveformFrames(benchmark::State& state) {
   app->window = st->form.get();
   app->windowHandle = st->form->windowHandle();
   app->views.clear();
-  for (int c = 0; c < tirra::soak::kInputs; ++c) app->views.push_back(st->bird(c));
+  for (int c = 0; c < tirra::test::kInputs; ++c) app->views.push_back(st->bird(c));
   tirra::bench::RecordingStation::run(2000);
 
   for (auto _ : state) {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   gSeconds = tirra::bench::takeSeconds(argc, argv, 10);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   tirra::test::applyBuildEnvironment();
-  tirra::soak::SongFeeder feeder;  // chosen before anything opens the sound system
+  tirra::test::SongFeeder feeder;  // chosen before anything opens the sound system
   tirra::bench::startFeeder(feeder);
   TimingApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -18,7 +18,7 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::connectShellHandlers() {
-  connect(Timer1, &QTimer::timeout, this, [this] { tirra::guard([this] { Timer1Timer(); }); });
+  connect(Timer1, &QTimer::timeout, this, [this] { tirra::guard([this] { mainTimerFired(); }); });
   tirra::wiring::onWidget<QSlider>(this, "timer_interval", &QSlider::valueChanged,
                                    [](TForm1* f) { f->timer_intervalChange(); });
   tirra::wiring::onWidget<QPushButton>(this, "resetLights", &QPushButton::clicked,

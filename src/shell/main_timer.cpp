@@ -17,6 +17,19 @@ using tirra::rec::LongValue;
 
 int TForm1::tickRate() const { return 1000 / std::max(1, Timer1->interval()); }
 
+// Gaps, odds and key timing count ticks, so a tick lost is time lost. The system drops
+// the firings of a timer whose event loop wakes more than an interval late (the window
+// drawing, a slow handler, a busy machine); the ticks that fell due meanwhile run here,
+// one after the other, a bounded number at once. A tick that stops or restarts the timer
+// ends them.
+void TForm1::mainTimerFired() {
+  const int run = Timer1->timerId();
+  const qint64 intervalNs = static_cast<qint64>(std::max(1, Timer1->interval())) * 1000000;
+  const int due = tickPacer.fired(run, intervalNs, tirra::steadyNs());
+  for (int i = 0; i < due && Timer1->timerId() == run; ++i) Timer1Timer();
+  tickPacer.ran(tirra::steadyNs());
+}
+
 void TForm1::Timer1Timer() {
   ++ticksRun;
   // 1. The first tick initialises the station, once; the flag goes first so that an error
@@ -83,9 +96,8 @@ void TForm1::Timer1Timer() {
 void TForm1::timer_intervalChange() {
   const int interval = timer_interval->value();
   if (timer_val) timer_val->setValue(interval);
-  // Gaps, odds and key timing count ticks, so a tick lost is time lost. Short intervals
-  // get a precise timer (kept to the millisecond); longer ones may be eased by the system
-  // to save wake-ups.
+  // Short intervals get a precise timer (kept to the millisecond); longer ones may be
+  // eased by the system to save wake-ups.
   Timer1->setTimerType(interval < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
   Timer1->setInterval(interval);  // restarts a running timer with the type
 }

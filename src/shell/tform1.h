@@ -17,6 +17,7 @@
 #include "operant/key_input.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
+#include "platform/tick_pacer.h"
 #include "training/rules/session_record.h"
 
 class ActivityWindow;
@@ -72,7 +73,8 @@ class TForm1 : public QMainWindow {
   void refreshChannelControls();
   void loadSessionsAndChannels();
   // main timer (main_timer.cpp)
-  void Timer1Timer();
+  void mainTimerFired();  // runs the ticks that fell due since the timer last fired
+  void Timer1Timer();     // one tick
   void timer_intervalChange();
   int tickRate() const;  // T = 1000 div the timer interval
   bool startWhenReady = false;  // --start: press "Start" once the start-up has finished
@@ -90,6 +92,7 @@ class TForm1 : public QMainWindow {
   // main timer counters
   bool firstTick = true;
   std::uint64_t ticksRun = 0;  // every tick since the window was built; never reset
+  tirra::TickPacer tickPacer;
   std::int32_t tickCount = 0;
   std::int32_t halfMinuteCount = 0;
   std::int32_t toggleCount = 9999999;

@@ -1,5 +1,6 @@
 // The main timer, ticked by hand with a fixed clock: the clock refresh, the half-minute
-// work, the nightly reset, the lights, and the simple-recording epochs.
+// work, the nightly reset, the lights, the simple-recording epochs, and a late timer
+// running the ticks that fell due.
 #include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
@@ -36,6 +37,39 @@ TEST(MainTimer, HalfMinuteWorkRunsAfterIntervalTimesTicksExceedsThirtySeconds) {
     EXPECT_EQ(st.form().Timer1->interval(), c.interval);
     EXPECT_EQ(st.form().widget<NumLab>("timer_val")->value(), c.interval);
     EXPECT_EQ(ticksUntilNightCaption(st, c.ticks + 5), c.ticks - 1) << "interval " << c.interval;
+  }
+}
+
+// Firings of the main timer, the steady clock moved by stepMs between them, until
+// sessionLb shows the night caption (the half-minute work); at most limit firings.
+int firingsUntilNightCaption(Station& st, int stepMs, int limit) {
+  qint64 at = 0;
+  for (int n = 1; n <= limit; ++n) {
+    tirra::setSteadyNs(at);
+    st.form().mainTimerFired();
+    if (st.form().sessionLb->text() != "Playbacks") return n;
+    at += static_cast<qint64>(stepMs) * 1000000;
+  }
+  return -1;
+}
+
+TEST(MainTimer, ALateTimerRunsTheTicksThatFellDue) {
+  // At 1 ms the half-minute work comes with the 30000th tick after the start-up. A timer
+  // that fires stepMs apart runs stepMs ticks each time (the first firing runs one), so
+  // the work comes after the same time whatever the wake-ups; a long stall runs at most
+  // 50 ticks at once.
+  struct Case {
+    int stepMs;
+    int firings;
+    std::uint64_t ticks;  // run after the start-up, the last firing's included
+  } cases[] = {{1, 30000, 30000}, {10, 3001, 30001}, {50, 601, 30001}, {400, 601, 30001}};
+  for (const Case& c : cases) {
+    Station st(QDateTime(QDate(2026, 3, 2), QTime(22, 0)));
+    st.start();
+    st.form().widget<QSlider>("timer_interval")->setValue(1);
+    const std::uint64_t before = st.form().ticksRun;
+    EXPECT_EQ(firingsUntilNightCaption(st, c.stepMs, c.firings + 5), c.firings) << "every " << c.stepMs << " ms";
+    EXPECT_EQ(st.form().ticksRun - before, c.ticks) << "every " << c.stepMs << " ms";
   }
 }
 

@@ -39,7 +39,7 @@
 #include "recording/component/bird_values.h"
 #include "recording/component/sound_helpers.h"
 #include "recording/component/ztbird.h"
-#include "soak/song_feeder.h"
+#include "support/song_feeder.h"
 #include "support/scoped_env.h"
 #include "support/station_fixture.h"
 #include "support/wait.h"
@@ -48,8 +48,8 @@
 namespace {
 
 using namespace tirra::test;
-using tirra::soak::kInputs;
-using tirra::soak::SongFeeder;
+using tirra::test::kInputs;
+using tirra::test::SongFeeder;
 
 double envNumber(const char* name, double fallback) {
   bool ok = false;

@@ -1,4 +1,4 @@
-#include "soak/song_feeder.h"
+#include "support/song_feeder.h"
 
 #include <QFile>
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 #include "recording/component/sound_helpers.h"
 
-namespace tirra::soak {
+namespace tirra::test {
 
 namespace {
 
@@ -30,25 +30,25 @@ long long nowMs() {
 
 }  // namespace
 
-SongFeeder::SongFeeder() : dir_(QStringLiteral("/tmp/tirra-soakbox-XXXXXX")) {
+SongFeeder::SongFeeder() : dir_(QStringLiteral("/tmp/tirra-songbox-XXXXXX")) {
   fifo_ = dir_.filePath(QStringLiteral("in.pipe"));
   if (mkfifo(QFile::encodeName(fifo_).constData(), 0600) != 0) throw std::runtime_error("cannot make the input pipe");
   // Held open for reading and writing, so that the device's open never waits for a writer
-  // and the pipe never reports its end while the soak runs.
+  // and the pipe never reports its end while the feeder lives.
   writeEnd_ = ::open(QFile::encodeName(fifo_).constData(), O_RDWR | O_NONBLOCK);
   if (writeEnd_ < 0) throw std::runtime_error("cannot open the input pipe");
   pipeSize_ = fcntl(writeEnd_, F_SETPIPE_SZ, 1 << 20);
   if (pipeSize_ <= 0) pipeSize_ = fcntl(writeEnd_, F_GETPIPE_SZ);
-  const QString conf = dir_.filePath(QStringLiteral("soakbox.conf"));
+  const QString conf = dir_.filePath(QStringLiteral("songbox.conf"));
   QFile f(conf);
-  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write soakbox.conf");
-  f.write(QStringLiteral("pcm.soakbox {\n"
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write songbox.conf");
+  f.write(QStringLiteral("pcm.songbox {\n"
                          "  type file\n"
                          "  slave.pcm \"null\"\n"
                          "  file \"%1\"\n"
                          "  infile \"%2\"\n"
                          "  format \"raw\"\n"
-                         "  hint { show on description \"Soak test device\" }\n"
+                         "  hint { show on description \"Paced test device\" }\n"
                          "}\n")
               .arg(dir_.filePath(QStringLiteral("out.raw")), fifo_)
               .toUtf8());
@@ -152,4 +152,4 @@ void SongFeeder::run() {
   }
 }
 
-}  // namespace tirra::soak
+}  // namespace tirra::test

@@ -1,8 +1,8 @@
 #pragma once
-// The birds of the soak: a file-backed sound device whose capture input is a pipe, fed
-// at the pace of real time with ten interleaved inputs of quiet, and a song now and then
-// on each. Reading the pipe is what paces the station's input streams, so a feeder that
-// stops writing is a sound device that stops delivering buffers.
+// Birds for the soak and the benchmarks: a file-backed sound device whose capture input
+// is a pipe, fed at the pace of real time with ten interleaved inputs of quiet, and a song
+// now and then on each. Reading the pipe is what paces the station's input streams, so a
+// feeder that stops writing is a sound device that stops delivering buffers.
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace tirra::soak {
+namespace tirra::test {
 
 inline constexpr int kInputs = 10;
 
@@ -26,7 +26,9 @@ class SongFeeder {
   SongFeeder(const SongFeeder&) = delete;
   SongFeeder& operator=(const SongFeeder&) = delete;
 
-  static constexpr const char* kDevice = "soakbox (ALSA)";
+  // The device's name, and as the sound system lists it.
+  static constexpr const char* kDeviceName = "songbox";
+  static constexpr const char* kDevice = "songbox (ALSA)";
 
   // Starts feeding: quiet, and on each input a song at random, at least `spacing`
   // seconds after the last song of that input ended.
@@ -54,4 +56,4 @@ class SongFeeder {
   std::array<int, kInputs> sung_{};
 };
 
-}  // namespace tirra::soak
+}  // namespace tirra::test
