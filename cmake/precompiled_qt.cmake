@@ -56,6 +56,9 @@ function(tirra_share_precompiled_qt)
   # Qt Widgets only: GCC uses the header only where every macro it was made with is defined
   # the same way, and QT_WIDGETS_LIB, QT_GUI_LIB and QT_CORE_LIB are what all these targets share.
   target_link_libraries(tirra_precompiled_qt PRIVATE Qt6::Widgets)
+  # The sound libraries compile their users with -pthread (it defines _REENTRANT); every
+  # user of the header gets it, so that all of them can share it.
+  target_compile_options(tirra_precompiled_qt PRIVATE -pthread)
   target_precompile_headers(tirra_precompiled_qt PRIVATE
     <QApplication> <QMainWindow> <QWidget> <QLabel> <QPushButton> <QCheckBox> <QComboBox>
     <QDialog> <QLineEdit> <QSlider> <QTimer> <QThreadPool> <QString> <QStringList>
@@ -70,6 +73,7 @@ function(tirra_share_precompiled_qt)
     tirra_depends_on_widgets(${t} widgets)
     if(widgets)
       target_precompile_headers(${t} REUSE_FROM tirra_precompiled_qt)
+      target_compile_options(${t} PRIVATE -pthread)
     endif()
   endforeach()
 endfunction()
