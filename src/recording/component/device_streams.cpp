@@ -56,8 +56,11 @@ struct StreamCallbacks {
     if (flags & paInputOverflow) s->overflows.fetch_add(1, std::memory_order_relaxed);
     const auto* src = static_cast<const std::int16_t*>(in);
     if (!src) return paContinue;
+    // The worker is woken once for the whole buffer, not once per channel: woken by the
+    // first ring it would take that one alone and sleep again before the others are in.
     for (const InputStream::Route& r : s->routes)
-      r.ring->pushStrided(src + r.channel, frames, static_cast<std::size_t>(s->channels));
+      r.ring->pushStrided(src + r.channel, frames, static_cast<std::size_t>(s->channels), false);
+    if (!s->routes.empty()) s->routes.back().ring->wake();
     return paContinue;
   }
 

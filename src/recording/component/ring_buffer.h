@@ -45,8 +45,9 @@ class SpscRing {
     return true;
   }
 
-  // Producer side, for interleaved device buffers: item i is src[i * stride].
-  bool pushStrided(const T* src, std::size_t n, std::size_t stride) {
+  // Producer side, for interleaved device buffers: item i is src[i * stride]. A device
+  // callback filling several rings wakes the reader once, after the last (wakeNow).
+  bool pushStrided(const T* src, std::size_t n, std::size_t stride, bool wakeNow = true) {
     const std::size_t w = write_.load(std::memory_order_relaxed);
     const std::size_t r = read_.load(std::memory_order_acquire);
     if (capacity_ - (w - r) < n) {
@@ -55,7 +56,7 @@ class SpscRing {
     }
     for (std::size_t i = 0; i < n; ++i) data_[(w + i) & mask_] = src[i * stride];
     write_.store(w + n, std::memory_order_release);
-    wake();
+    if (wakeNow) wake();
     return true;
   }
 
@@ -80,11 +81,12 @@ class SpscRing {
   // Items the producer had to drop because the ring was full (any thread may read).
   std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
- private:
+  // Producer side: wakes the reader (after pushes made with wakeNow false).
   void wake() {
     if (Wakeup* w = wake_.load(std::memory_order_acquire)) w->notify();
   }
 
+ private:
   std::size_t capacity_ = 0;
   std::size_t mask_ = 0;
   std::unique_ptr<T[]> data_;
