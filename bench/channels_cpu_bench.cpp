@@ -95,14 +95,5 @@ BENCHMARK(BM_TenChannelsCpu)
 
 int main(int argc, char** argv) {
   gSeconds = tirra::bench::takeSeconds(argc, argv, 30);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tirra::test::applyBuildEnvironment();
-  tirra::test::SongFeeder feeder;  // chosen before anything opens the sound system
-  gFeederThread = tirra::bench::startFeeder(feeder);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tirra::bench::runOnSongFeeder(argc, argv, &gFeederThread);
 }

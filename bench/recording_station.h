@@ -6,6 +6,7 @@
 //
 // The sound device must be chosen before anything opens the sound system: build the
 // tirra::test::SongFeeder first (main() does, before QApplication), then this.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 
 #include "started_station.h"
 #include "recording/component/ztbird.h"
+#include "support/buildenv.h"
 #include "support/song_feeder.h"
 
 namespace tirra::bench {
@@ -117,6 +119,24 @@ inline double statusMB(const char* key) {
     if (std::strncmp(line, key, std::strlen(key)) == 0) kb = std::atof(line + std::strlen(key));
   std::fclose(f);
   return kb / 1024.0;
+}
+
+// The main of a benchmark program on the paced test device: offscreen unless a display is
+// asked for, the device chosen and fed before anything opens the sound system (startFeeder
+// tells the feeder's thread, for the programs that count it apart), then the benchmarks.
+template <typename App = QApplication>
+int runOnSongFeeder(int argc, char** argv, long* feederThread = nullptr) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  tirra::test::applyBuildEnvironment();
+  tirra::test::SongFeeder feeder;
+  const long thread = startFeeder(feeder);
+  if (feederThread) *feederThread = thread;
+  App app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 // Takes --seconds=N out of the arguments (the time measured), leaving the rest.

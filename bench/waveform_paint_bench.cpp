@@ -94,14 +94,5 @@ BENCHMARK(BM_WaveformFrames)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   gSeconds = tirra::bench::takeSeconds(argc, argv, 10);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tirra::test::applyBuildEnvironment();
-  tirra::test::SongFeeder feeder;  // chosen before anything opens the sound system
-  tirra::bench::startFeeder(feeder);
-  TimingApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tirra::bench::runOnSongFeeder<TimingApplication>(argc, argv);
 }

@@ -5,6 +5,8 @@
 # options do not suit the shared header (clang would stop with an error).
 option(TIRRA_PRECOMPILED_HEADERS "Share one precompiled header of Qt among the Qt Widgets targets" ON)
 
+# Whether a target uses Qt Widgets, itself or through what it links (also used to keep the
+# window-free libraries free of it).
 function(tirra_depends_on_widgets target out)
   set(pending ${target})
   set(seen "")

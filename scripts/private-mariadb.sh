@@ -43,15 +43,19 @@ case "$cmd" in
     answers ;;
   start)
     if answers; then exit 0; fi
+    # A temporary folder of its own: a server that starts removes the temporary tables
+    # it finds in its folder, which in a shared /tmp may be another server's, made while
+    # that one is being set up (two servers starting at once then fail).
+    mkdir -p "$dir/tmp"
     if [ ! -d "$dir/data/mysql" ]; then
       rm -rf "$dir/data"
-      mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+      mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
         --user="$(id -un)" --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
     fi
     [ -s "$dir/port" ] || free_port >"$dir/port"
     port=$(cat "$dir/port")
     rm -f "$dir/sock" "$dir/pid"
-    "$(server_bin)" --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
+    "$(server_bin)" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/sock" --port="$port" \
       --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/pid" \
       --log-error="$dir/server.log" --skip-name-resolve --innodb-buffer-pool-size=64M \
       --innodb-flush-log-at-trx-commit=2 "${mode_option[@]}" >/dev/null 2>&1 &

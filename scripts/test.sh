@@ -19,11 +19,29 @@ run_suite() {
 }
 
 bash "$root/scripts/build.sh"
+
+sanitize=${TIRRA_TEST_SANITIZE:-1}
+if [ "$sanitize" != 0 ]; then
+  # The sanitizer build runs while the first suite runs, at the lowest priority: the tests
+  # mostly wait for the clock, the sound device and the server, and keep the processor
+  # they need.
+  asan_log=$(mktemp)
+  SANITIZE=1 nice -n 19 bash "$root/scripts/build.sh" >"$asan_log" 2>&1 &
+  asan_build=$!
+  trap 'kill $asan_build 2>/dev/null || true' EXIT
+fi
+
 run_suite "$root/build" "$@"
 
-if [ "${TIRRA_TEST_SANITIZE:-1}" != 0 ]; then
+if [ "$sanitize" != 0 ]; then
   echo "== The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
-  SANITIZE=1 bash "$root/scripts/build.sh"
+  if ! wait "$asan_build"; then
+    cat "$asan_log"
+    echo "The sanitizer build failed." >&2
+    exit 1
+  fi
+  trap - EXIT
+  tail -n 1 "$asan_log"
   # Any finding ends the test program with a report. Leaks: see scripts/sanitizer/lsan.supp.
   export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
