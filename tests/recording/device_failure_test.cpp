@@ -6,6 +6,7 @@
 // second, say so on the channel's view and in System Messages with the time, try again
 // every few seconds, record again by itself once the device is back, and tell how much
 // sound was lost.
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -138,21 +139,26 @@ class FailingDevice : public StationTest {
   static void SetUpTestSuite() {
     ::signal(SIGPIPE, SIG_IGN);  // a device probe closing the pipe is not the end of the test
     dir_ = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tirra-pipebox-XXXXXX"));
-    QFile conf(dir_->filePath(QStringLiteral("pipebox.conf")));
+    QFile conf(confPath());
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write(QStringLiteral("pcm.pipebox {\n"
-                              "  type file\n"
-                              "  slave.pcm \"null\"\n"
-                              "  file \"%1\"\n"
-                              "  infile \"%2\"\n"
-                              "  format \"raw\"\n"
-                              "  hint { show on description \"Bird box on a pipe\" }\n"
-                              "}\n")
-                   .arg(dir_->filePath(QStringLiteral("out.raw")), pipePath())
-                   .toUtf8());
+    conf.write(definition("pipebox"));
     conf.close();
     qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + QFile::encodeName(conf.fileName()));
   }
+  // An ALSA device on the pipe, as the station's ALSA configuration defines it.
+  static QByteArray definition(const char* name) {
+    return QStringLiteral("pcm.%1 {\n"
+                          "  type file\n"
+                          "  slave.pcm \"null\"\n"
+                          "  file \"%2\"\n"
+                          "  infile \"%3\"\n"
+                          "  format \"raw\"\n"
+                          "  hint { show on description \"Bird box on a pipe\" }\n"
+                          "}\n")
+        .arg(QString::fromLatin1(name), dir_->filePath(QStringLiteral("out.raw")), pipePath())
+        .toUtf8();
+  }
+  static QString confPath() { return dir_->filePath(QStringLiteral("pipebox.conf")); }
   static void TearDownTestSuite() { delete dir_; }
   static QString pipePath() { return dir_->filePath(QStringLiteral("in.pipe")); }
 
@@ -245,6 +251,96 @@ TEST_F(FailingDevice, IsNoticedWithinASecondRetriedAndRecordsAgainWhenBack) {
     ASSERT_TRUE(w.ok);
     EXPECT_GE(w.samples.size(), song.size()) << "the whole song is in " << kept.toStdString();
   }
+}
+
+// A device the ALSA configuration does not define yet when recording starts (a sound card
+// not set up yet) is looked for, and used once it is defined.
+TEST_F(FailingDevice, ADeviceDefinedAfterTheStartIsFoundAndRecords) {
+  TForm1& f = form();
+  QObject::connect(bird(0), &TztBird::OnBirdMessage, [this](TztBird*, const QString& text) { birdMessages << text; });
+  bird(0)->SetStringValue(9, "ALSA");
+  bird(0)->SetStringValue(10, "latebox");
+  bird(0)->SetLongValue(21, 0);
+  prepareChannel(0);
+  f.scalerBars[0]->setValue(0);
+  f.scalerBars[0]->setValue(10);
+  f.thresholdBars[0]->setValue(31);
+  f.widget<QSlider>("SoundDurTb")->setValue(10);
+  f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  f.btnStartEngine->click();
+  ASSERT_TRUE(f.engineRunning) << messagesShown();
+  ASSERT_TRUE(waitFor([&] { return !birdMessages.isEmpty(); })) << bird(0)->viewMessage().toStdString();
+  EXPECT_TRUE(birdMessages[0].endsWith(": input device latebox is not present; trying again every 3 s"))
+      << birdMessages[0].toStdString();
+
+  // ALSA reads its configuration again when the file's time (in whole seconds) changes.
+  QFile conf(confPath());
+  ASSERT_TRUE(conf.open(QIODevice::Append));
+  conf.write(definition("latebox"));
+  ASSERT_TRUE(conf.flush());
+  ASSERT_TRUE(conf.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
+  conf.close();
+  ASSERT_TRUE(waitFor([&] { return birdMessages.size() == 2; }, 15000)) << birdMessages.join("\n").toStdString();
+  EXPECT_TRUE(birdMessages[1].startsWith("Sound input back at ")) << birdMessages[1].toStdString();
+
+  const QString stage1 = home().file("tirra/in1");
+  const Samples song = burst(17641, 20000, 10);
+  microphone->sing(song);
+  ASSERT_TRUE(waitFor([&] { return wavFiles(stage1).size() == 1; })) << "the song is kept";
+}
+
+// Recording starts while the device is unplugged (listed, as ALSA's file device is, with no
+// input): the channel keeps its choice, says the device has no input, looks for it every
+// few seconds and records once it is plugged in.
+TEST_F(FailingDevice, UnpluggedAtTheStartIsWaitedForAndRecordsOncePluggedIn) {
+  TForm1& f = form();
+  QObject::connect(bird(0), &TztBird::OnBirdMessage, [this](TztBird*, const QString& text) { birdMessages << text; });
+  bird(0)->SetStringValue(9, "ALSA");
+  bird(0)->SetStringValue(10, "pipebox");
+  bird(0)->SetLongValue(21, 0);
+  prepareChannel(0);
+  f.scalerBars[0]->setValue(0);
+  f.scalerBars[0]->setValue(10);
+  f.thresholdBars[0]->setValue(31);
+  f.widget<QSlider>("SoundDurTb")->setValue(10);
+  f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  microphone->unplug();
+  f.btnStartEngine->click();
+  ASSERT_TRUE(f.engineRunning) << messagesShown();
+
+  ASSERT_TRUE(waitFor([&] { return !birdMessages.isEmpty(); })) << bird(0)->viewMessage().toStdString();
+  const QRegularExpression missingText(
+      R"(^Sound input failed at \d\d:\d\d:\d\d: input device pipebox offers no input now; trying again every 3 s$)");
+  EXPECT_TRUE(missingText.match(birdMessages[0]).hasMatch()) << birdMessages[0].toStdString();
+  EXPECT_EQ(bird(0)->viewMessage(), birdMessages[0]) << "shown on the channel's view";
+  EXPECT_EQ(bird(0)->GetStringValue(6), QStringLiteral("pipebox (ALSA), input 1")) << "the channel keeps its input";
+  EXPECT_EQ(systemMessages().filter("Channel 1 (").filter("input device pipebox offers no input now").size(), 1)
+      << systemMessages().join("\n").toStdString();
+  ASSERT_TRUE(waitFor([&] { return bird(0)->status().inputFailed; }));
+
+  // Still away after more than one try: no new notice, nothing recorded.
+  QElapsedTimer away;
+  away.start();
+  waitFor([&] { return away.elapsed() > 4000; }, 6000);
+  EXPECT_EQ(birdMessages.size(), 1) << birdMessages.join("\n").toStdString();
+  EXPECT_EQ(bird(0)->status().samplesProcessed, 0u);
+
+  microphone->plugIn();
+  ASSERT_TRUE(waitFor([&] { return birdMessages.size() == 2; }, 15000)) << birdMessages.join("\n").toStdString();
+  const QRegularExpressionMatch back =
+      QRegularExpression(R"(^Sound input back at \d\d:\d\d:\d\d; lost (\d+\.\d) s of sound$)").match(birdMessages[1]);
+  ASSERT_TRUE(back.hasMatch()) << birdMessages[1].toStdString();
+  EXPECT_GE(back.captured(1).toDouble(), 4.0) << "the time it was away";
+  ASSERT_TRUE(waitFor([&] { return !bird(0)->status().inputFailed; }));
+
+  const QString stage1 = home().file("tirra/in1");
+  const Samples song = burst(17641, 20000, 10);
+  microphone->sing(song);
+  ASSERT_TRUE(waitFor([&] { return wavFiles(stage1).size() == 1; })) << "the song is kept";
+  f.btnStopEngine->click();
+  const WavContent w = readWav(wavFiles(stage1).front());
+  ASSERT_TRUE(w.ok);
+  EXPECT_GE(w.samples.size(), song.size());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <QRegularExpression>
+
 #include <cstdarg>
 #include <mutex>
 
@@ -79,6 +81,15 @@ std::optional<AudioDevice> findDevice(const QList<AudioDevice>& devices, const Q
   for (const AudioDevice& d : devices)
     if (d.name == name && (isUnsetId(module) || d.module == module)) return d;
   return std::nullopt;
+}
+
+QByteArray alsaDeviceName(const QString& module, const QString& name) {
+  if (!isUnsetId(module) && module != QStringLiteral("ALSA")) return {};
+  const QString n = name.trimmed();
+  if (isUnsetId(n)) return {};
+  static const QRegularExpression card(QStringLiteral("\\((hw:\\d+,\\d+)\\)$"));
+  const QRegularExpressionMatch m = card.match(n);
+  return (m.hasMatch() ? m.captured(1) : n).toUtf8();
 }
 
 QString inputDescription(const QString& module, const QString& device, std::int32_t channel) {

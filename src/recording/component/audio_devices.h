@@ -2,6 +2,7 @@
 // The sound devices PortAudio offers, and PortAudio's own life: the first AudioSession
 // in the process initialises it, the last one terminates it, so the engine can start and
 // stop any number of times while the setup dialog lists devices in between.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -42,6 +43,11 @@ bool isUnsetId(const QString& id);
 // The device with these stored identifiers; an empty module matches any host API.
 std::optional<AudioDevice> findDevice(const QList<AudioDevice>& devices, const QString& module,
                                       const QString& name);
+
+// The ALSA name of a device PortAudio lists as name, so that it can be opened while not
+// listed: a card's device is listed as "card: device (hw:N,M)", a device of the ALSA
+// configuration by its own name. Empty for other host APIs than ALSA.
+QByteArray alsaDeviceName(const QString& module, const QString& name);
 
 // Descriptions shown as the bird's string values 6 and 7. An input description begins
 // with "invalid" whenever the channel cannot record.

@@ -1,5 +1,7 @@
 #include "recording/component/device_streams.h"
 
+#include <alsa/asoundlib.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@ std::mutex g_openClose;
 // needs it: a revival left behind by stop() keeps it.
 struct InputStream::Shared {
   int device;
+  QByteArray alsaName;  // for a device opened by name
   int channels;
   std::vector<Route> routes;
   std::atomic<std::int64_t> lastBuffer{0};  // steady clock ticks
@@ -41,6 +44,7 @@ struct InputStream::Shared {
   bool cancel = false;
   bool threadDone = true;
   std::thread thread;
+  QString startFailure;  // kept while a failed start is tried again
 
   QString openAndStart(PaStream** out);
 };
@@ -91,18 +95,35 @@ struct StreamCallbacks {
 namespace {
 // How long stop() waits for a device to let go before leaving it to its thread.
 constexpr auto kStopWait = std::chrono::seconds(3);
+// The device buffer asked of a device opened by name (PortAudio knows no default for it):
+// as generous as the listed devices' high latency.
+constexpr double kNamedDeviceLatency = 0.1;
 }  // namespace
 
 QString InputStream::Shared::openAndStart(PaStream** out) {
   *out = nullptr;
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-  if (!info) return QStringLiteral("the device is gone");
   PaStreamParameters p{};
+  PaAlsaStreamInfo byName;
+  if (device == paUseHostApiSpecificDeviceSpecification) {
+    // Looked at first through ALSA alone: a device that is still missing is then tried
+    // every few seconds for months without PortAudio's complaints on stderr each time.
+    snd_pcm_t* probe = nullptr;
+    if (const int e = snd_pcm_open(&probe, alsaName.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK); e < 0)
+      return QString::fromUtf8(snd_strerror(e));
+    snd_pcm_close(probe);
+    PaAlsa_InitializeStreamInfo(&byName);
+    byName.deviceString = alsaName.constData();
+    p.hostApiSpecificStreamInfo = &byName;
+    p.suggestedLatency = kNamedDeviceLatency;
+  } else {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (!info) return QStringLiteral("the device is gone");
+    // A generous device buffer: months of recording must not lose sound to a busy moment.
+    p.suggestedLatency = info->defaultHighInputLatency;
+  }
   p.device = device;
   p.channelCount = channels;
   p.sampleFormat = paInt16;
-  // A generous device buffer: months of recording must not lose sound to a busy moment.
-  p.suggestedLatency = info->defaultHighInputLatency;
   PaStream* stream = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_openClose);
@@ -171,6 +192,11 @@ InputStream::InputStream(int device, int channels, std::vector<Route> routes) : 
   shared_->routes = std::move(routes);
 }
 
+InputStream::InputStream(QByteArray alsaName, int channels, std::vector<Route> routes)
+    : InputStream(paUseHostApiSpecificDeviceSpecification, channels, std::move(routes)) {
+  shared_->alsaName = std::move(alsaName);
+}
+
 InputStream::~InputStream() { stop(); }
 
 QString InputStream::start() {
@@ -181,6 +207,22 @@ QString InputStream::start() {
   shared_->stream = stream;
   shared_->running.store(true, std::memory_order_release);
   return {};
+}
+
+void InputStream::keepTrying(const QString& why, std::chrono::milliseconds retryEvery) {
+  Shared& s = *shared_;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.running.load() || !s.threadDone) return;
+  if (s.thread.joinable()) s.thread.join();
+  s.startFailure = why;
+  s.cancel = false;
+  s.threadDone = false;
+  s.thread = std::thread(reviveOrClose, shared_, nullptr, false, true, retryEvery);
+}
+
+QString InputStream::waitingSinceStart() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->running.load() ? QString() : shared_->startFailure;
 }
 
 void InputStream::stop() {

@@ -3,6 +3,7 @@
 // A device with several inputs serves several channels: the input callback splits the
 // interleaved frames into each channel's ring; the output callback mixes each channel's
 // playback into its output. Callbacks only copy and add: no allocation, lock or file.
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -29,12 +30,19 @@ class InputStream : public InputSource {
     int channel;  // input of the device, 0-based
   };
   InputStream(int device, int channels, std::vector<Route> routes);
+  // A device PortAudio did not list when the engine started (unplugged, or not yet
+  // defined), opened by its ALSA name so that it can be used once it is there.
+  InputStream(QByteArray alsaName, int channels, std::vector<Route> routes);
   ~InputStream() override;
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
   // Opens and starts the stream; returns an error text, empty on success.
   QString start() override;
+  // After a start that failed: opens the device every retryEvery on a thread of its own
+  // until it runs (then revived() is true) or stop() is called. why is the start's failure.
+  void keepTrying(const QString& why, std::chrono::milliseconds retryEvery);
+  QString waitingSinceStart() const override;
   // Stops the stream, or a revival under way. Waits a few seconds at most: a device that
   // does not let go is left to its thread, and nothing it delivers later is used.
   void stop() override;

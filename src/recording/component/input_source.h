@@ -13,6 +13,8 @@ namespace tirra::rec {
 
 // Frames delivered at a time, by a device's callback or by a file input.
 inline constexpr unsigned long kFramesPerBuffer = 1024;
+// A source that fails, or cannot start, is tried again this often.
+inline constexpr std::chrono::milliseconds kRetryInputEvery{3000};
 
 class InputSource {
  public:
@@ -32,6 +34,9 @@ class InputSource {
   virtual void beginRevival(std::chrono::milliseconds retryEvery) = 0;
   // True once a revival has the source delivering again.
   virtual bool revived() = 0;
+  // Why the source could not start, while it keeps trying since (its channels wait for
+  // it as for a failed source); empty for a source that started.
+  virtual QString waitingSinceStart() const { return {}; }
   virtual Clock::time_point lastBuffer() const = 0;
   // Blocks the source had to drop because nobody took them in time.
   virtual std::uint64_t overflows() const = 0;

@@ -22,10 +22,14 @@ constexpr auto kWatchEvery = std::chrono::milliseconds(100);
 // An input that delivers no buffer for this long has failed (a device delivers one
 // every 23 ms).
 constexpr auto kStallAfter = std::chrono::milliseconds(1000);
-// A failed device is opened again this often.
-constexpr auto kRetryEvery = std::chrono::milliseconds(3000);
 // Overflows are told at most this often; the view counts every one.
 constexpr auto kOverflowReportEvery = std::chrono::seconds(60);
+
+QString failedText(const QDateTime& at, const QString& why) {
+  return QStringLiteral("Sound input failed at %1: %2; trying again every %3 s")
+      .arg(at.toString(QStringLiteral("hh:mm:ss")), why)
+      .arg(std::chrono::duration_cast<std::chrono::seconds>(kRetryInputEvery).count());
+}
 }  // namespace
 
 // One channel as the worker sees it: its recorder, the listener that turns the
@@ -106,6 +110,16 @@ RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vec
     for (auto& ch : channels_)
       if (in->feeds(&ch->rt->input)) w.channels.push_back(ch.get());
     w.overflowToldAt = InputSource::Clock::now() - kOverflowReportEvery;
+    // A source that could not start is waited for like one that failed: its channels
+    // are told, and its return is reported with the sound lost since the start.
+    if (const QString why = in->waitingSinceStart(); !why.isEmpty()) {
+      w.failed = true;
+      w.lastGood = InputSource::Clock::now();
+      for (Channel* ch : w.channels) {
+        ch->inputFailed = true;
+        ch->report(failedText(startWall_, why));
+      }
+    }
     watches_.push_back(std::move(w));
   }
   // The first commands (the bird's values at start) are applied here, before any sound.
@@ -298,10 +312,8 @@ void RecordingWorker::watchInputs() {
       if (why.isEmpty()) continue;
       w.failed = true;
       w.lastGood = in->lastBuffer();
-      in->beginRevival(kRetryEvery);
-      const QString text = QStringLiteral("Sound input failed at %1: %2; trying again every %3 s")
-                               .arg(clock(now).toString(QStringLiteral("hh:mm:ss")), why)
-                               .arg(std::chrono::duration_cast<std::chrono::seconds>(kRetryEvery).count());
+      in->beginRevival(kRetryInputEvery);
+      const QString text = failedText(clock(now), why);
       for (Channel* ch : w.channels) {
         ch->inputFailed = true;
         // What was being recorded ends where the sound ended, by the usual rules.

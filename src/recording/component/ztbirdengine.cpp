@@ -55,6 +55,7 @@ namespace {
 struct DeviceUse {
   std::vector<std::pair<ChannelRuntime*, int>> members;  // channel and its input/output
   bool anyActive = false;
+  QString waitingWhy;  // a device that is not listed (or lists no input): why it is waited for
 };
 
 // Why a bird records nothing is its input description and the message on its view.
@@ -102,6 +103,7 @@ long TztBirdEngine::StartEngine() {
                          : QStringLiteral("invalid: the sound system cannot start (%1)").arg(run->session->error());
 
   std::map<int, DeviceUse> inputUse, outputUse;
+  std::map<QByteArray, DeviceUse> missingUse;  // devices not listed, waited for by ALSA name
   for (TztBird* bird : birds_) {
     run->runtimes.push_back(std::make_unique<ChannelRuntime>(bird));
     ChannelRuntime* rt = run->runtimes.back().get();
@@ -117,7 +119,23 @@ long TztBirdEngine::StartEngine() {
                       ? unusableInputReason(devices, inModule, inDevice, inChannel)
                       : unavailable;
                !why.isEmpty()) {
-      refuseInput(bird, active, why);
+      // A device that is not there may be plugged in later (or its ALSA definition
+      // added), one listed without inputs may be free later (another program records
+      // from it): its channels wait for it. Other reasons are the channel's settings.
+      const auto listed = findDevice(devices, inModule, inDevice);
+      const QByteArray alsaName = unavailable.isEmpty() && (!listed || listed->maxInputs == 0)
+                                      ? alsaDeviceName(inModule, inDevice)
+                                      : QByteArray();
+      if (alsaName.isEmpty()) {
+        refuseInput(bird, active, why);
+      } else {
+        bird->SetStringValue(StringValue::InputDescription, inputDescription(inModule, inDevice, inChannel));
+        DeviceUse& use = missingUse[alsaName];
+        use.members.emplace_back(rt, inChannel);
+        use.anyActive |= active;
+        use.waitingWhy = listed ? QStringLiteral("input device %1 offers no input now").arg(inDevice)
+                                : QStringLiteral("input device %1 is not present").arg(inDevice);
+      }
     } else {
       bird->SetStringValue(StringValue::InputDescription, inputDescription(inModule, inDevice, inChannel));
       DeviceUse& use = inputUse[findDevice(devices, inModule, inDevice)->index];
@@ -143,27 +161,38 @@ long TztBirdEngine::StartEngine() {
 
   // One input stream per device that an active bird listens to. Inactive birds on the
   // same device are fed too, so that they can be switched on while the engine runs.
-  for (auto& [device, use] : inputUse) {
-    if (!use.anyActive) continue;
-    int channels = 1;
+  // A device that cannot start is opened again every few seconds until it records; its
+  // channels are told why meanwhile.
+  auto listen = [&run](std::unique_ptr<InputStream> stream, const DeviceUse& use, const auto& whyNot) {
+    if (const QString error = stream->start(); !error.isEmpty()) stream->keepTrying(whyNot(error), kRetryInputEvery);
+    for (auto& [rt, ch] : use.members) rt->hasInput = true;
+    run->inputs.push_back(std::move(stream));
+  };
+  auto routesOf = [](const DeviceUse& use, int& channels) {
+    channels = 1;
     std::vector<InputStream::Route> routes;
     for (auto& [rt, ch] : use.members) {
       channels = std::max(channels, ch + 1);
       routes.push_back({&rt->input, ch});
     }
-    auto stream = std::make_unique<InputStream>(device, channels, std::move(routes));
-    const QString error = stream->start();
-    if (!error.isEmpty()) {
-      const TztBird* first = use.members.front().first->bird;
-      const QString label = findDevice(devices, first->GetStringValue(StringValue::InputModule),
-                                       first->GetStringValue(StringValue::InputDevice))->label();
-      for (auto& [rt, ch] : use.members)
-        refuseInput(rt->bird, rt->bird->recorderSettings().active,
-                    QStringLiteral("invalid: %1 cannot record (%2)").arg(label, error));
-      continue;
-    }
-    for (auto& [rt, ch] : use.members) rt->hasInput = true;
-    run->inputs.push_back(std::move(stream));
+    return routes;
+  };
+  for (auto& [device, use] : inputUse) {
+    if (!use.anyActive) continue;
+    int channels = 1;
+    auto routes = routesOf(use, channels);
+    const TztBird* first = use.members.front().first->bird;
+    const QString label = findDevice(devices, first->GetStringValue(StringValue::InputModule),
+                                     first->GetStringValue(StringValue::InputDevice))->label();
+    listen(std::make_unique<InputStream>(device, channels, std::move(routes)), use,
+           [&](const QString& error) { return QStringLiteral("%1 cannot record (%2)").arg(label, error); });
+  }
+  for (auto& [alsaName, use] : missingUse) {
+    if (!use.anyActive) continue;
+    int channels = 1;
+    auto routes = routesOf(use, channels);
+    listen(std::make_unique<InputStream>(alsaName, channels, std::move(routes)), use,
+           [&](const QString&) { return use.waitingWhy; });
   }
 
   // One output stream per device that plays for some bird; it runs only while playing.

@@ -9,10 +9,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QThread>
 #include <variant>
 
 #include "platform/prompts.h"
+#include "recording/component/audio_devices.h"
 #include "recording/component/waveform_view.h"
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
@@ -113,6 +115,29 @@ TEST(BirdValues, InputDescriptionFollowsTheChosenInput) {
   }
 }
 
+// A device missing when recording starts is opened by its ALSA name while it is waited for.
+TEST(AudioDevices, TheAlsaNameOfAListedDevice) {
+  const struct {
+    const char* module;
+    const char* name;
+    const char* alsa;
+  } cases[] = {
+      {"ALSA", "birdbox", "birdbox"},
+      {"", "birdbox", "birdbox"},
+      {"0", " birdbox ", "birdbox"},
+      {"ALSA", "USB Audio CODEC: Audio (hw:1,0)", "hw:1,0"},
+      {"ALSA", "HDA Intel PCH: ALC3246 Analog (hw:0,0)", "hw:0,0"},
+      {"ALSA", "a (hw:1,0) device", "a (hw:1,0) device"},  // only a card's own suffix
+      {"ALSA", "", ""},
+      {"ALSA", "0", ""},
+      {"JACK Audio Connection Kit", "system", ""},
+      {"File", "/home/lab/songs", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tirra::rec::alsaDeviceName(QString::fromUtf8(c.module), QString::fromUtf8(c.name)), QByteArray(c.alsa))
+        << c.module << " / " << c.name;
+}
+
 // ---------------------------------------------------------------- engine without devices
 
 class NoDeviceEngine : public ::testing::Test {
@@ -142,11 +167,17 @@ TEST_F(NoDeviceEngine, StartsAndStopsCleanlyAndEachChannelSaysWhyNothingRecords)
   birds[0]->SetStringValue(10, QStringLiteral("birdbox"));
   birds[1]->SetLongValue(0, 5);  // active simple recording, no input chosen
   // birds[2] stays inactive
+  const QRegularExpression waiting(
+      QStringLiteral("^Sound input failed at \\d\\d:\\d\\d:\\d\\d: input device birdbox is not present; "
+                     "trying again every 3 s$"));
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(engine->StartEngine(), 0);
     EXPECT_TRUE(engine->isRunning());
-    EXPECT_EQ(birds[0]->GetStringValue(6), QStringLiteral("invalid: there is no sound device on this machine"));
-    EXPECT_EQ(birds[0]->viewMessage(), birds[0]->GetStringValue(6));
+    // The device may be plugged in yet: the channel keeps its choice and waits for it.
+    EXPECT_EQ(birds[0]->GetStringValue(6), QStringLiteral("birdbox (ALSA), input 1"));
+    EXPECT_TRUE(waitFor([&] { return waiting.match(birds[0]->viewMessage()).hasMatch(); }))
+        << birds[0]->viewMessage().toStdString();
+    EXPECT_TRUE(waitFor([&] { return birds[0]->status().inputFailed; }));
     EXPECT_EQ(birds[1]->GetStringValue(6), QStringLiteral("invalid: no input chosen"));
     EXPECT_EQ(birds[1]->viewMessage(), birds[1]->GetStringValue(6));
     EXPECT_EQ(birds[2]->viewMessage(), QString()) << "an inactive channel is not expected to record";
