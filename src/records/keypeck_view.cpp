@@ -1,9 +1,10 @@
 // The activity log on "Log && options": the key_pecks rows in a grid, how many rows are
 // fetched, and emptying the table; and the two "Keep track of all key pecks" boxes.
+#include <QAbstractTableModel>
 #include <QCheckBox>
-#include <QStandardItemModel>
 #include <QTableView>
 
+#include "platform/off_thread.h"
 #include "platform/prompts.h"
 #include "records/data/peck_export.h"
 #include "shell/tform1.h"
@@ -11,43 +12,56 @@
 
 namespace {
 
-// The log grows by thousands of rows a day, so the grid shows the newest rows first and
-// the row limit keeps the newest (see peckOrder for rows of one second).
-void readNewestFirst(tirra::db::Table& t) {
-  t.setOrder(tirra::records::peckOrder(true));
-  if (!t.isOpen())
-    t.open();
-  else
-    t.refresh();
-}
+// The grid's rows as read: a million rows are one vector of texts, not five million items.
+class PeckGridModel : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  void setRows(QVector<QStringList> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(columns_.size()); }
+  QVariant data(const QModelIndex& i, int role) const override {
+    if (role != Qt::DisplayRole || !i.isValid()) return {};
+    return rows_[i.row()].value(i.column());
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Horizontal) return columns_.value(section);
+    return section + 1;
+  }
 
-// Shows the cursor's rows (as far as its row limit reaches) in the grid, read-only.
+ private:
+  const QStringList columns_ = tirra::records::peckColumns();
+  QVector<QStringList> rows_;
+};
+
+// The log grows by thousands of rows a day, so the grid shows the newest rows first, as
+// many as the row limit lets through (see peckOrder for rows of one second). They are
+// read on a connection of their own off the window's thread: a million rows take seconds,
+// and the clock and the channels must not wait for them.
 void showRows(TForm1* f) {
+  tirra::records::PeckSelection sel;
+  sel.newestFirst = true;
+  sel.limit = f->keypeckTable.rowLimit();
+  const auto login = tirra::db::ServerLogin::of(f->MyConnection1);
+  QVector<QStringList> rows;
+  tirra::runOffWindowThread([&] { rows = tirra::records::readPecks(login, sel); });
   auto* grid = f->widget<QTableView>("playbackDisplay");
-  auto* model = qobject_cast<QStandardItemModel*>(grid->model());
+  auto* model = dynamic_cast<PeckGridModel*>(grid->model());
   if (!model) {
-    model = new QStandardItemModel(grid);
+    model = new PeckGridModel(grid);
     grid->setModel(model);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   }
-  tirra::db::Table& t = f->keypeckTable;
-  const QStringList columns = t.columnNames();
-  model->clear();
-  model->setHorizontalHeaderLabels(columns);
-  if (t.recordCount() == 0) return;
-  t.first();
-  for (int r = 1; r <= t.recordCount(); ++r) {
-    t.moveTo(r);
-    QList<QStandardItem*> row;
-    for (const QString& c : columns) row << new QStandardItem(t.fieldText(c));
-    model->appendRow(row);
-  }
+  model->setRows(std::move(rows));
 }
 
 }  // namespace
 
 void TForm1::BitBtn6Click() {
-  readNewestFirst(keypeckTable);
   showRows(this);
   auto* grid = widget<QTableView>("playbackDisplay");
   grid->setVisible(grid->isHidden());
@@ -59,7 +73,8 @@ void TForm1::empty_tableClick() {
     return;
   keypeckTable.close();
   keypeckTable.emptyTable();
-  readNewestFirst(keypeckTable);
+  keypeckTable.setOrder(tirra::records::peckOrder(true));
+  keypeckTable.open();
   showRows(this);
 }
 
@@ -72,10 +87,7 @@ void TForm1::keypeck_TbChange() {
   keypeckRefresh.start();
 }
 
-void TForm1::refreshKeypeckGrid() {
-  readNewestFirst(keypeckTable);
-  showRows(this);
-}
+void TForm1::refreshKeypeckGrid() { showRows(this); }
 
 void TForm1::key_trackClick() {
   widget<QCheckBox>("key_track1")->setChecked(widget<QCheckBox>("key_track")->isChecked());

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTableView>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "recording/component/ztbird.h"
@@ -280,6 +283,40 @@ TEST_F(KeyPeckLog, ViewTogglesTheGridWithFreshRowsWithinTheLimit) {
   EXPECT_FALSE(grid->isHidden());
   EXPECT_EQ(grid->model()->rowCount(), 8);
   EXPECT_EQ(grid->model()->data(grid->model()->index(0, 2)).toString(), "a1.wav");  // newest first
+}
+
+// The rows are read off the window's thread: while the server makes the read wait (another
+// program holds the table), the window's clock keeps running.
+TEST_F(KeyPeckLog, TheWindowKeepsRunningWhileTheGridWaitsForTheServer) {
+  TForm1& f = form();
+  db().exec("INSERT INTO key_pecks VALUES ('b1', 1, 'a1.wav', '2026-03-02', '10:00:00')");
+  std::atomic<bool> locked{false}, release{false};
+  std::thread otherProgram([&, login = tirra::db::ServerLogin::of(f.MyConnection1)] {
+    tirra::db::Connection conn;
+    login.applyTo(conn);
+    conn.Connect();
+    tirra::db::Command cmd(conn);
+    cmd.execute("LOCK TABLES key_pecks WRITE");
+    locked = true;
+    // Let go when the window says so, or after a while if it never can.
+    for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cmd.execute("UNLOCK TABLES");
+  });
+  ASSERT_TRUE(tirra::test::waitFor([&] { return locked.load(); }));
+  bool reading = false, timerRanWhileReading = false;
+  QTimer::singleShot(300, [&] {
+    timerRanWhileReading = reading;
+    release = true;
+  });
+  reading = true;
+  f.widget<QPushButton>("BitBtn6")->click();
+  reading = false;
+  otherProgram.join();
+  EXPECT_TRUE(timerRanWhileReading) << "the window stood still while the rows were read";
+  auto* grid = f.widget<QTableView>("playbackDisplay");
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 0)).toString(), "b1");
+  EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal).toString(), "date");
 }
 
 // The grid's column `name` of every row, top to bottom.

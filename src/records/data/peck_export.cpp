@@ -48,11 +48,15 @@ QVector<QStringList> readPecks(tirra::db::Connection& conn, const PeckSelection&
   return rows;
 }
 
-int exportPecks(const tirra::db::ServerLogin& login, const QString& path, const PeckSelection& sel) {
+QVector<QStringList> readPecks(const tirra::db::ServerLogin& login, const PeckSelection& sel) {
   tirra::db::Connection conn;
   login.applyTo(conn);
   conn.Connect();
-  const QVector<QStringList> rows = readPecks(conn, sel);
+  return readPecks(conn, sel);
+}
+
+int exportPecks(const tirra::db::ServerLogin& login, const QString& path, const PeckSelection& sel) {
+  const QVector<QStringList> rows = readPecks(login, sel);
   writeWholeFile(path, csvDocument(peckColumns(), rows));
   return rows.size();
 }

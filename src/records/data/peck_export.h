@@ -28,6 +28,8 @@ QStringList peckColumns();
 QVector<tirra::db::SortTerm> peckOrder(bool newestFirst);
 // The rows selected, each as the texts of its columns (dates yyyy-MM-dd, times HH:mm:ss).
 QVector<QStringList> readPecks(tirra::db::Connection& conn, const PeckSelection& sel);
+// The same, on a connection of its own: from any thread.
+QVector<QStringList> readPecks(const tirra::db::ServerLogin& login, const PeckSelection& sel);
 // Reads on a connection of its own (any thread) and writes the file; returns the number
 // of rows written. Throws tirra::StationError with a clear text when the server or the
 // file fails.
