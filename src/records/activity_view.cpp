@@ -30,6 +30,7 @@ void TForm1::refreshActivity() {
   const int days = activityWindow->days->value();
   const QDate last = tirra::today();
   const QDate first = last.addDays(1 - days);
+  MyConnection1.ensureConnected();  // a login still to be typed is asked for first
   const auto login = tirra::db::ServerLogin::of(MyConnection1);
   QVector<tirra::records::HourCount> counts;
   activityWindow->summary->setText("counting...");

@@ -46,6 +46,7 @@ void showRows(TForm1* f) {
   tirra::records::PeckSelection sel;
   sel.newestFirst = true;
   sel.limit = f->keypeckTable.rowLimit();
+  f->MyConnection1.ensureConnected();  // a login still to be typed is asked for first
   const auto login = tirra::db::ServerLogin::of(f->MyConnection1);
   QVector<QStringList> rows;
   tirra::runOffWindowThread([&] { rows = tirra::records::readPecks(login, sel); });
