@@ -1,7 +1,8 @@
 // Each channel panel can show the sonogram of the channel's last kept recording in place
-// of its waveform. The newest WAV file of the stage-1 folder is read and transformed on
-// the station's sonogram pool, never on the window's thread; a new kept recording (the
-// control's kept count moves) brings a new sonogram while the panel shows it.
+// of its waveform. That file (or, before the channel kept one, the newest WAV file of the
+// stage-1 folder) is read and transformed on the station's sonogram pool, never on the
+// window's thread; a new kept recording (the control's kept count moves) brings a new
+// sonogram while the panel shows it.
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -48,12 +49,15 @@ void TForm1::showLastKeptSonogram(int c) {
   sonogramBusy[c] = true;
   sonogramKeptSeen[c] = birdControls[c]->status().recordingsKept;
   const QString folder = tirra::localPath(birdControls[c]->GetStringValue(StringValue::Stage1Folder));
+  // The channel's own last kept file when it kept one since the start: a folder of months
+  // of recordings is then not listed for every new one.
+  const QString kept = birdControls[c]->status().lastKept;
   SonogramView* view = sonogramViews[c];
   if (view->picture().image.isNull()) view->setMessage("reading the last kept recording...");
   // The pool belongs to the window and waits for its tasks before the views go, so the
   // view outlives every task that answers it.
-  sonogramPool.start([this, c, folder, view] {
-    const QString file = newestRecording(folder);
+  sonogramPool.start([this, c, folder, kept, view] {
+    const QString file = kept.isEmpty() ? newestRecording(folder) : kept;
     tirra::sono::SonogramPicture picture;
     if (file.isEmpty())
       picture.error = QString("no kept recording in %1 yet").arg(QDir::toNativeSeparators(folder));

@@ -529,6 +529,7 @@ void ChannelRecorder::finishFile(bool keep) {
     return;
   }
   ++stats_.recordingsKept;
+  stats_.lastKept = kept;
   if (!error.isEmpty()) listener_->report(error);
   listener_->finished(kept, true);
 }

@@ -111,6 +111,7 @@ class ChannelRecorder {
     std::int64_t peaksInRecording = 0;  // current recording, or the last one
     std::int64_t totalPeaks = 0;
     int lastBlockPeak = 0;              // largest magnitude of the last block
+    QString lastKept;                   // the stage-1 file of the last recording kept
   };
   const Stats& stats() const { return stats_; }
 

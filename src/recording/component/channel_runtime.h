@@ -80,6 +80,7 @@ struct ChannelStatus {
   bool writingStopped = false;
   std::int64_t recordingsBegun = 0;
   std::int64_t recordingsKept = 0;
+  QString lastKept;  // the stage-1 file of the last recording kept since the engine started
   std::int64_t recordingsDeleted = 0;
   std::int64_t peaksInRecording = 0;
   int levelPeak = 0;                  // largest magnitude of the last block

@@ -374,6 +374,7 @@ bool RecordingWorker::pass() {
     s.writingStopped = ch->recorder.writingStopped();
     s.recordingsBegun = st.recordingsBegun;
     s.recordingsKept = st.recordingsKept;
+    s.lastKept = st.lastKept;
     s.recordingsDeleted = st.recordingsDeleted;
     s.peaksInRecording = st.peaksInRecording;
     s.levelPeak = st.lastBlockPeak;
