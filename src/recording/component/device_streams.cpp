@@ -46,7 +46,11 @@ struct InputStream::Shared {
   std::thread thread;
   QString startFailure;  // kept while a failed start is tried again
 
-  QString openAndStart(PaStream** out);
+  // probeFirst: the device is first opened through ALSA alone, and PortAudio only tries
+  // it once that works. A device that stays away is then tried every few seconds for
+  // months without PortAudio's complaints on stderr at every try.
+  QString openAndStart(PaStream** out, bool probeFirst);
+  QByteArray probeName;  // the device's ALSA name, empty when it is not an ALSA device
 };
 
 struct StreamCallbacks {
@@ -100,17 +104,18 @@ constexpr auto kStopWait = std::chrono::seconds(3);
 constexpr double kNamedDeviceLatency = 0.1;
 }  // namespace
 
-QString InputStream::Shared::openAndStart(PaStream** out) {
+QString InputStream::Shared::openAndStart(PaStream** out, bool probeFirst) {
   *out = nullptr;
   PaStreamParameters p{};
   PaAlsaStreamInfo byName;
-  if (device == paUseHostApiSpecificDeviceSpecification) {
-    // Looked at first through ALSA alone: a device that is still missing is then tried
-    // every few seconds for months without PortAudio's complaints on stderr each time.
+  if (probeFirst && !probeName.isEmpty()) {
     snd_pcm_t* probe = nullptr;
-    if (const int e = snd_pcm_open(&probe, alsaName.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK); e < 0)
+    std::lock_guard<std::mutex> lock(g_openClose);
+    if (const int e = snd_pcm_open(&probe, probeName.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK); e < 0)
       return QString::fromUtf8(snd_strerror(e));
     snd_pcm_close(probe);
+  }
+  if (device == paUseHostApiSpecificDeviceSpecification) {
     PaAlsa_InitializeStreamInfo(&byName);
     byName.deviceString = alsaName.constData();
     p.hostApiSpecificStreamInfo = &byName;
@@ -165,7 +170,7 @@ void reviveOrClose(std::shared_ptr<InputStream::Shared> s, PaStream* old, bool d
   while (revive && !s->cancel) {
     lock.unlock();
     PaStream* stream = nullptr;
-    const QString error = s->openAndStart(&stream);
+    const QString error = s->openAndStart(&stream, true);
     lock.lock();
     if (error.isEmpty()) {
       if (s->cancel) {  // stopped meanwhile: the new stream is not wanted
@@ -190,18 +195,23 @@ InputStream::InputStream(int device, int channels, std::vector<Route> routes) : 
   shared_->device = device;
   shared_->channels = channels;
   shared_->routes = std::move(routes);
+  if (const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr) {
+    const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+    shared_->probeName = alsaDeviceName(api ? QString::fromUtf8(api->name) : QString(), QString::fromUtf8(info->name));
+  }
 }
 
 InputStream::InputStream(QByteArray alsaName, int channels, std::vector<Route> routes)
     : InputStream(paUseHostApiSpecificDeviceSpecification, channels, std::move(routes)) {
-  shared_->alsaName = std::move(alsaName);
+  shared_->alsaName = alsaName;
+  shared_->probeName = std::move(alsaName);
 }
 
 InputStream::~InputStream() { stop(); }
 
 QString InputStream::start() {
   PaStream* stream = nullptr;
-  const QString error = shared_->openAndStart(&stream);
+  const QString error = shared_->openAndStart(&stream, shared_->device == paUseHostApiSpecificDeviceSpecification);
   if (!error.isEmpty()) return error;
   std::lock_guard<std::mutex> lock(shared_->mutex);
   shared_->stream = stream;
