@@ -175,6 +175,21 @@ class FailingDevice : public StationTest {
   }
 
   QStringList systemMessages() { return form().messages->toPlainText().split('\n', Qt::SkipEmptyParts); }
+  // Channel 1 set to record from the named device, a song's level and lengths, its
+  // messages collected; the engine is not started yet.
+  void listenTo(const char* device) {
+    TForm1& f = form();
+    QObject::connect(bird(0), &TztBird::OnBirdMessage, [this](TztBird*, const QString& text) { birdMessages << text; });
+    bird(0)->SetStringValue(9, "ALSA");
+    bird(0)->SetStringValue(10, device);
+    bird(0)->SetLongValue(21, 0);
+    prepareChannel(0);
+    f.scalerBars[0]->setValue(0);
+    f.scalerBars[0]->setValue(10);
+    f.thresholdBars[0]->setValue(31);
+    f.widget<QSlider>("SoundDurTb")->setValue(10);
+    f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  }
   QStringList birdMessages;
   std::unique_ptr<PipeMicrophone> microphone;
 
@@ -186,16 +201,7 @@ QTemporaryDir* FailingDevice::dir_ = nullptr;
 
 TEST_F(FailingDevice, IsNoticedWithinASecondRetriedAndRecordsAgainWhenBack) {
   TForm1& f = form();
-  QObject::connect(bird(0), &TztBird::OnBirdMessage, [this](TztBird*, const QString& text) { birdMessages << text; });
-  bird(0)->SetStringValue(9, "ALSA");
-  bird(0)->SetStringValue(10, "pipebox");
-  bird(0)->SetLongValue(21, 0);
-  prepareChannel(0);
-  f.scalerBars[0]->setValue(0);
-  f.scalerBars[0]->setValue(10);
-  f.thresholdBars[0]->setValue(31);
-  f.widget<QSlider>("SoundDurTb")->setValue(10);
-  f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  listenTo("pipebox");
   f.btnStartEngine->click();
   ASSERT_TRUE(f.engineRunning) << messagesShown();
   ASSERT_TRUE(waitFor([&] { return bird(0)->status().samplesProcessed > 44100; }))
@@ -257,16 +263,7 @@ TEST_F(FailingDevice, IsNoticedWithinASecondRetriedAndRecordsAgainWhenBack) {
 // not set up yet) is looked for, and used once it is defined.
 TEST_F(FailingDevice, ADeviceDefinedAfterTheStartIsFoundAndRecords) {
   TForm1& f = form();
-  QObject::connect(bird(0), &TztBird::OnBirdMessage, [this](TztBird*, const QString& text) { birdMessages << text; });
-  bird(0)->SetStringValue(9, "ALSA");
-  bird(0)->SetStringValue(10, "latebox");
-  bird(0)->SetLongValue(21, 0);
-  prepareChannel(0);
-  f.scalerBars[0]->setValue(0);
-  f.scalerBars[0]->setValue(10);
-  f.thresholdBars[0]->setValue(31);
-  f.widget<QSlider>("SoundDurTb")->setValue(10);
-  f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  listenTo("latebox");
   f.btnStartEngine->click();
   ASSERT_TRUE(f.engineRunning) << messagesShown();
   ASSERT_TRUE(waitFor([&] { return !birdMessages.isEmpty(); })) << bird(0)->viewMessage().toStdString();
@@ -294,16 +291,7 @@ TEST_F(FailingDevice, ADeviceDefinedAfterTheStartIsFoundAndRecords) {
 // few seconds and records once it is plugged in.
 TEST_F(FailingDevice, UnpluggedAtTheStartIsWaitedForAndRecordsOncePluggedIn) {
   TForm1& f = form();
-  QObject::connect(bird(0), &TztBird::OnBirdMessage, [this](TztBird*, const QString& text) { birdMessages << text; });
-  bird(0)->SetStringValue(9, "ALSA");
-  bird(0)->SetStringValue(10, "pipebox");
-  bird(0)->SetLongValue(21, 0);
-  prepareChannel(0);
-  f.scalerBars[0]->setValue(0);
-  f.scalerBars[0]->setValue(10);
-  f.thresholdBars[0]->setValue(31);
-  f.widget<QSlider>("SoundDurTb")->setValue(10);
-  f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  listenTo("pipebox");
   microphone->unplug();
   f.btnStartEngine->click();
   ASSERT_TRUE(f.engineRunning) << messagesShown();
