@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/paths.h"
@@ -22,8 +24,9 @@ using tirra::rec::StringValue;
 using tirra::rec::Suspend;
 
 namespace {
-// The view redraws at this rate while the engine runs.
+// The views redraw at this rate while the engine runs.
 constexpr int kFrameMs = 40;
+
 
 bool affectsRecorderLong(int id) {
   switch (id) {
@@ -57,16 +60,51 @@ bool affectsRecorderString(int id) {
 bool affectsRecorderFloat(int id) { return id == FloatValue::PeakGain || id == FloatValue::InputScaler; }
 }  // namespace
 
+namespace tirra::rec {
+// One frame timer for every view of the process: the window's ten views are then drawn
+// in one pass and put on the screen together, once per frame, instead of ten times.
+class FrameClock {
+ public:
+  static void attach(TztBird* view) {
+    FrameClock& c = instance();
+    if (std::find(c.views_.begin(), c.views_.end(), view) == c.views_.end()) c.views_.push_back(view);
+    if (!c.timer_.isActive()) c.timer_.start();
+  }
+  static void detach(TztBird* view) {
+    FrameClock& c = instance();
+    c.views_.erase(std::remove(c.views_.begin(), c.views_.end(), view), c.views_.end());
+    if (c.views_.empty()) c.timer_.stop();
+  }
+
+ private:
+  FrameClock() {
+    timer_.setInterval(kFrameMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (std::size_t i = 0; i < views_.size(); ++i) views_[i]->nextFrame();
+    });
+  }
+  // Never destroyed: the process's exit comes after the application object's end, which
+  // a timer must not outlive.
+  static FrameClock& instance() {
+    static FrameClock* clock = new FrameClock;
+    return *clock;
+  }
+  std::vector<TztBird*> views_;
+  QTimer timer_;
+};
+}  // namespace tirra::rec
+
+using tirra::rec::FrameClock;
+
 TztBird::TztBird(QWidget* parent) : QWidget(parent) {
   // No input is chosen yet, and the description says so.
   strings_[StringValue::InputDescription] = tirra::rec::inputDescription(QString(), QString(), 0);
   setMinimumSize(60, 30);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  frameTimer_.setInterval(kFrameMs);
-  connect(&frameTimer_, &QTimer::timeout, this, &TztBird::nextFrame);
 }
 
 TztBird::~TztBird() {
+  FrameClock::detach(this);
   if (engine_) engine_->birdDestroyed(this);
 }
 
@@ -221,7 +259,7 @@ void TztBird::attachRuntime(tirra::rec::ChannelRuntime* runtime) {
   runtime_ = runtime;
   runtime_->setViewWidth(width());
   display_.clear();
-  frameTimer_.start();
+  FrameClock::attach(this);
   update();
 }
 
@@ -231,7 +269,7 @@ void TztBird::detachRuntime() {
   lastStatus_.running = false;
   lastStatus_.recording = false;
   runtime_ = nullptr;
-  frameTimer_.stop();
+  FrameClock::detach(this);
   update();
 }
 
