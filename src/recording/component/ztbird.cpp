@@ -301,10 +301,21 @@ void TztBird::nextFrame() {
     stale_ = true;
     return;
   }
+  const bool picture = now.recordingDisplay != 0 && (type == 1 || type == 2);
+  if (picture && type == 1 && !columns.empty()) {
+    // Scrolling: every pixel moved, and all of the view is drawn again, texts included.
+    // Its picture has only the new columns drawn into it and goes on the screen whole,
+    // which costs less than moving what is on the screen and drawing the texts over it
+    // again. The texts shown are not worked out here: the next frame that needs them
+    // takes them as changed.
+    shownTexts_.clear();
+    stale_ = false;
+    update();
+    return;
+  }
   std::vector<tirra::rec::ViewText> textsNow = display_.texts(font(), rect(), now);
   const bool textsChanged = !sameTexts(shownTexts_, textsNow);
   shownTexts_ = std::move(textsNow);
-  const bool picture = now.recordingDisplay != 0 && (type == 1 || type == 2);
   if (stale_ || wasRecording != now.status.recording || textsChanged ||
       (picture && columns.size() >= static_cast<std::size_t>(width()))) {
     stale_ = false;
@@ -312,22 +323,15 @@ void TztBird::nextFrame() {
     return;
   }
   if (!picture || columns.empty()) return;
+  // The plot draws in place: the new columns and the sweep's old and new place.
   const int moved = static_cast<int>(display_.scrolled() - scrolledBefore);
-  if (type == 1) {
-    // Scrolling: what is drawn moves left and only the new columns at the right are
-    // drawn, with the texts (which must not move) and the threshold.
-    scroll(-moved, 0);
-    for (const tirra::rec::ViewText& t : shownTexts_) update(t.box.adjusted(-moved, 0, 0, 0));
-  } else {
-    // The plot draws in place: the new columns and the sweep's old and new place.
-    const int from = static_cast<int>(cursorBefore);
-    const int to = from + moved + 1;  // the sweep line stands just after the last column
-    update(QRect(from, 0, std::min(to, width()) - from, height()));
-    if (to > width()) update(QRect(0, 0, to - width(), height()));
-    for (const tirra::rec::ViewText& t : shownTexts_) {
-      const QRect band(from, 0, moved + 1, height());
-      if (t.box.intersects(band) || t.box.intersects(band.translated(-width(), 0))) update(t.box);
-    }
+  const int from = static_cast<int>(cursorBefore);
+  const int to = from + moved + 1;  // the sweep line stands just after the last column
+  update(QRect(from, 0, std::min(to, width()) - from, height()));
+  if (to > width()) update(QRect(0, 0, to - width(), height()));
+  for (const tirra::rec::ViewText& t : shownTexts_) {
+    const QRect band(from, 0, moved + 1, height());
+    if (t.box.intersects(band) || t.box.intersects(band.translated(-width(), 0))) update(t.box);
   }
 }
 
