@@ -137,15 +137,40 @@ void WaveformDisplay::drawText(QPainter& p, const ViewText& t) const {
     p.drawStaticText(t.box.topLeft(), laidOut(t.text));
 }
 
+namespace {
+// Where a column's line runs in an area `height` high (from the top): first and last row.
+std::pair<int, int> columnRows(const WaveColumn& c, int height) {
+  const double mid = height / 2.0;
+  const double half = std::max(1.0, height / 2.0 - 1);
+  const int y1 = static_cast<int>(mid - c.hi / 32768.0 * half);
+  return {y1, std::max(y1, static_cast<int>(mid - c.lo / 32768.0 * half))};
+}
+}  // namespace
+
+std::pair<int, int> WaveformDisplay::waveRows(int height) const {
+  std::pair<int, int> rows{height, -1};
+  for (const WaveColumn& c : columns_) {
+    const auto [y1, y2] = columnRows(c, height);
+    rows = {std::min(rows.first, y1), std::max(rows.second, y2)};
+  }
+  return rows;
+}
+
+std::pair<int, int> WaveformDisplay::thresholdRows(int height, const ViewState& v) {
+  const bool picture = v.recordingDisplay != 0 && (v.displayType == 1 || v.displayType == 2);
+  if (!picture || v.thresholdLevel < 0 || v.thresholdLevel >= 32768) return {-1, -1};
+  const double half = std::max(1.0, height / 2.0 - 1);
+  const int mid = static_cast<int>(height / 2.0);
+  const int dy = static_cast<int>(v.thresholdLevel / 32768.0 * half);
+  return {mid - dy, mid + dy};
+}
+
 // Column i of the ring is pixel column i of the picture: from the largest to the smallest
 // sample a vertical line over the background, and the threshold's dashes over that.
 void WaveformDisplay::drawColumn(std::size_t i) const {
   const int h = picture_.height();
   const double mid = h / 2.0;
-  const double half = std::max(1.0, h / 2.0 - 1);
-  const WaveColumn& c = columns_[i];
-  const int y1 = static_cast<int>(mid - c.hi / 32768.0 * half);
-  const int y2 = std::max(y1, static_cast<int>(mid - c.lo / 32768.0 * half));
+  const auto [y1, y2] = columnRows(columns_[i], h);
   const QRgb wave = (look_.recording ? kRecording : kListening).rgb();
   const QRgb background = kBackground.rgb();
   // The picture is 32-bit pixels, row after row.

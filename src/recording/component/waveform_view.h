@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QStaticText>
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "recording/component/channel_runtime.h"
@@ -54,6 +55,10 @@ class WaveformDisplay {
   // move with it). Plot: where the sweep is.
   std::uint64_t scrolled() const { return appended_; }
   std::size_t cursor() const { return cursor_; }
+  // The rows of an area `height` high where the columns draw the waveform (first, last;
+  // last < first when there are none), and those of the threshold's lines (none: -1).
+  std::pair<int, int> waveRows(int height) const;
+  static std::pair<int, int> thresholdRows(int height, const ViewState& v);
 
   // The texts of the view, in the font the view paints with.
   std::vector<ViewText> texts(const QFont& font, const QRect& area, const ViewState& v) const;

@@ -301,25 +301,34 @@ void TztBird::nextFrame() {
     stale_ = true;
     return;
   }
-  const bool picture = now.recordingDisplay != 0 && (type == 1 || type == 2);
-  if (picture && type == 1 && !columns.empty()) {
-    // Scrolling: every pixel moved, and all of the view is drawn again, texts included.
-    // Its picture has only the new columns drawn into it and goes on the screen whole,
-    // which costs less than moving what is on the screen and drawing the texts over it
-    // again. The texts shown are not worked out here: the next frame that needs them
-    // takes them as changed.
-    shownTexts_.clear();
-    stale_ = false;
-    update();
-    return;
-  }
   std::vector<tirra::rec::ViewText> textsNow = display_.texts(font(), rect(), now);
   const bool textsChanged = !sameTexts(shownTexts_, textsNow);
   shownTexts_ = std::move(textsNow);
+  const bool picture = now.recordingDisplay != 0 && (type == 1 || type == 2);
+  const std::pair<int, int> rowsBefore = shownRows_;
+  shownRows_ = display_.waveRows(height());
   if (stale_ || wasRecording != now.status.recording || textsChanged ||
       (picture && columns.size() >= static_cast<std::size_t>(width()))) {
     stale_ = false;
     update();
+    return;
+  }
+  if (picture && type == 1 && !columns.empty()) {
+    // Scrolling: the waveform and the threshold's dashes moved; elsewhere the view is the
+    // background and the texts, as before. The rows where the waveform is or was and the
+    // threshold's rows are drawn again from the view's picture, which had only the new
+    // columns drawn into it: far fewer pixels than all of the view while the cage is
+    // quiet, and cheaper than having the window move what is on the screen.
+    const int first = std::min(rowsBefore.first, shownRows_.first);
+    const int last = std::max(rowsBefore.second, shownRows_.second);
+    QRegion changed;
+    if (last >= first) changed += QRect(0, first, width(), last - first + 1);
+    const auto [upper, lower] = tirra::rec::WaveformDisplay::thresholdRows(height(), now);
+    if (upper >= 0) {
+      changed += QRect(0, upper, width(), 1);
+      changed += QRect(0, lower, width(), 1);
+    }
+    update(changed);
     return;
   }
   if (!picture || columns.empty()) return;

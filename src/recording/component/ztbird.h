@@ -106,4 +106,6 @@ class TztBird : public QWidget {
   // hidden, or all of it changed): the next frame draws all of it.
   bool stale_ = true;
   std::vector<tirra::rec::ViewText> shownTexts_;  // as of the last frame
+  // Scrolling: the rows where the waveform is on the screen (first, last), as of the last frame.
+  std::pair<int, int> shownRows_{0, -1};
 };
