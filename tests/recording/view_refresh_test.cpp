@@ -201,16 +201,33 @@ TEST_F(HiddenView, DrawsNothingWhileHiddenAndShowsTheLatestSoundWhenShownAgain) 
 namespace {
 
 // On screen, a view draws only what changed from frame to frame (new columns, the texts
-// over them): what the window shows must stay the whole picture the view would draw now,
-// in both kinds of display, as loud sound comes in and scrolls or sweeps across.
+// over them, the rows the waveform reaches): what the window shows must stay the whole
+// picture the view would draw now, in both kinds of display, as loud sound comes in and
+// scrolls or sweeps across, and as it scrolls out of the view again.
 TEST_F(HiddenView, WhatTheWindowShowsIsAlwaysTheWholePicture) {
   ASSERT_NO_FATAL_FAILURE(startRecording());
-  for (const int type : {1, 2}) {
-    SCOPED_TRACE(type == 1 ? "scrolling" : "plot");
+  struct Pass {
+    const char* name;
+    int type;
+    int samplesPerColumn;
+    double loudSeconds;
+    int frames;
+  };
+  const Pass passes[] = {
+      {"scrolling", 1, 1000, 1.0, 40},
+      {"plot", 2, 1000, 1.0, 40},
+      // 220 columns a second: half a second of loud sound crosses the 230 columns and
+      // leaves them within the frames watched.
+      {"scrolling, the loud sound scrolls out", 1, 200, 0.5, 70},
+  };
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.name);
+    const int type = pass.type;
     bird(0)->SetLongValue(LongValue::DisplayType, type);
-    microphone_->loud(1.0);
+    bird(0)->SetLongValue(LongValue::DisplaySpeed, pass.samplesPerColumn);
+    microphone_->loud(pass.loudSeconds);
     int framesDiffering = 0;
-    for (int frame = 0; frame < 40; ++frame) {
+    for (int frame = 0; frame < pass.frames; ++frame) {
       waitFor([] { return false; }, 45);  // about a frame of the view
       QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // what is due is on screen
       const QImage window = form().screen()->grabWindow(form().winId()).toImage();

@@ -59,10 +59,21 @@ class RecordingWorker::Channel : public RecorderListener {
     if (displayType != 1 && displayType != 2) return;
     std::int64_t spc = std::max(1, displaySpeed);
     if (displayType == 2) spc = std::max<std::int64_t>(1, std::int64_t{std::max(1, displaySpeed)} * 1000 / std::max(1, rt->viewWidth()));
-    for (std::size_t i = 0; i < n; ++i) {
-      colLo = std::min(colLo, s[i]);
-      colHi = std::max(colHi, s[i]);
-      if (++colCount >= spc) {
+    // A run of samples at a time, up to the end of the column being built: the range of a
+    // run is a plain loop the compiler does many samples at once.
+    for (std::size_t i = 0; i < n;) {
+      const auto room = static_cast<std::size_t>(std::max<std::int64_t>(1, spc - colCount));
+      const std::size_t end = std::min(n, i + room);
+      std::int16_t lo = colLo, hi = colHi;
+      for (std::size_t k = i; k < end; ++k) {
+        lo = std::min(lo, s[k]);
+        hi = std::max(hi, s[k]);
+      }
+      colLo = lo;
+      colHi = hi;
+      colCount += static_cast<std::int64_t>(end - i);
+      i = end;
+      if (colCount >= spc) {
         newColumns.push_back({colLo, colHi});
         colLo = 32767;
         colHi = -32768;

@@ -2,6 +2,7 @@
 // A single-producer, single-consumer ring of samples: the audio callback writes, the
 // recording worker reads. Neither side locks or allocates once it is built, so the
 // callback can never be held up by the worker, a disk or the window.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,11 @@ class SpscRing {
     const std::size_t r = read_.load(std::memory_order_relaxed);
     const std::size_t w = write_.load(std::memory_order_acquire);
     const std::size_t count = (w - r) < n ? (w - r) : n;
-    for (std::size_t i = 0; i < count; ++i) out[i] = data_[(r + i) & mask_];
+    // Up to the ring's end, then on from its start: two plain copies.
+    const std::size_t from = r & mask_;
+    const std::size_t first = std::min(count, capacity_ - from);
+    std::copy(data_.get() + from, data_.get() + from + first, out);
+    std::copy(data_.get(), data_.get() + (count - first), out + first);
     read_.store(r + count, std::memory_order_release);
     return count;
   }

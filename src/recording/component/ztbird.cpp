@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/paths.h"
@@ -22,8 +24,9 @@ using tirra::rec::StringValue;
 using tirra::rec::Suspend;
 
 namespace {
-// The view redraws at this rate while the engine runs.
+// The views redraw at this rate while the engine runs.
 constexpr int kFrameMs = 40;
+
 
 bool affectsRecorderLong(int id) {
   switch (id) {
@@ -57,16 +60,51 @@ bool affectsRecorderString(int id) {
 bool affectsRecorderFloat(int id) { return id == FloatValue::PeakGain || id == FloatValue::InputScaler; }
 }  // namespace
 
+namespace tirra::rec {
+// One frame timer for every view of the process: the window's ten views are then drawn
+// in one pass and put on the screen together, once per frame, instead of ten times.
+class FrameClock {
+ public:
+  static void attach(TztBird* view) {
+    FrameClock& c = instance();
+    if (std::find(c.views_.begin(), c.views_.end(), view) == c.views_.end()) c.views_.push_back(view);
+    if (!c.timer_.isActive()) c.timer_.start();
+  }
+  static void detach(TztBird* view) {
+    FrameClock& c = instance();
+    c.views_.erase(std::remove(c.views_.begin(), c.views_.end(), view), c.views_.end());
+    if (c.views_.empty()) c.timer_.stop();
+  }
+
+ private:
+  FrameClock() {
+    timer_.setInterval(kFrameMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (std::size_t i = 0; i < views_.size(); ++i) views_[i]->nextFrame();
+    });
+  }
+  // Never destroyed: the process's exit comes after the application object's end, which
+  // a timer must not outlive.
+  static FrameClock& instance() {
+    static FrameClock* clock = new FrameClock;
+    return *clock;
+  }
+  std::vector<TztBird*> views_;
+  QTimer timer_;
+};
+}  // namespace tirra::rec
+
+using tirra::rec::FrameClock;
+
 TztBird::TztBird(QWidget* parent) : QWidget(parent) {
   // No input is chosen yet, and the description says so.
   strings_[StringValue::InputDescription] = tirra::rec::inputDescription(QString(), QString(), 0);
   setMinimumSize(60, 30);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  frameTimer_.setInterval(kFrameMs);
-  connect(&frameTimer_, &QTimer::timeout, this, &TztBird::nextFrame);
 }
 
 TztBird::~TztBird() {
+  FrameClock::detach(this);
   if (engine_) engine_->birdDestroyed(this);
 }
 
@@ -221,7 +259,7 @@ void TztBird::attachRuntime(tirra::rec::ChannelRuntime* runtime) {
   runtime_ = runtime;
   runtime_->setViewWidth(width());
   display_.clear();
-  frameTimer_.start();
+  FrameClock::attach(this);
   update();
 }
 
@@ -231,7 +269,7 @@ void TztBird::detachRuntime() {
   lastStatus_.running = false;
   lastStatus_.recording = false;
   runtime_ = nullptr;
-  frameTimer_.stop();
+  FrameClock::detach(this);
   update();
 }
 
@@ -267,29 +305,42 @@ void TztBird::nextFrame() {
   const bool textsChanged = !sameTexts(shownTexts_, textsNow);
   shownTexts_ = std::move(textsNow);
   const bool picture = now.recordingDisplay != 0 && (type == 1 || type == 2);
+  const std::pair<int, int> rowsBefore = shownRows_;
+  shownRows_ = display_.waveRows(height());
   if (stale_ || wasRecording != now.status.recording || textsChanged ||
       (picture && columns.size() >= static_cast<std::size_t>(width()))) {
     stale_ = false;
     update();
     return;
   }
-  if (!picture || columns.empty()) return;
-  const int moved = static_cast<int>(display_.scrolled() - scrolledBefore);
-  if (type == 1) {
-    // Scrolling: what is drawn moves left and only the new columns at the right are
-    // drawn, with the texts (which must not move) and the threshold.
-    scroll(-moved, 0);
-    for (const tirra::rec::ViewText& t : shownTexts_) update(t.box.adjusted(-moved, 0, 0, 0));
-  } else {
-    // The plot draws in place: the new columns and the sweep's old and new place.
-    const int from = static_cast<int>(cursorBefore);
-    const int to = from + moved + 1;  // the sweep line stands just after the last column
-    update(QRect(from, 0, std::min(to, width()) - from, height()));
-    if (to > width()) update(QRect(0, 0, to - width(), height()));
-    for (const tirra::rec::ViewText& t : shownTexts_) {
-      const QRect band(from, 0, moved + 1, height());
-      if (t.box.intersects(band) || t.box.intersects(band.translated(-width(), 0))) update(t.box);
+  if (picture && type == 1 && !columns.empty()) {
+    // Scrolling: the waveform and the threshold's dashes moved; elsewhere the view is the
+    // background and the texts, as before. The rows where the waveform is or was and the
+    // threshold's rows are drawn again from the view's picture, which had only the new
+    // columns drawn into it: far fewer pixels than all of the view while the cage is
+    // quiet, and cheaper than having the window move what is on the screen.
+    const int first = std::min(rowsBefore.first, shownRows_.first);
+    const int last = std::max(rowsBefore.second, shownRows_.second);
+    QRegion changed;
+    if (last >= first) changed += QRect(0, first, width(), last - first + 1);
+    const auto [upper, lower] = tirra::rec::WaveformDisplay::thresholdRows(height(), now);
+    if (upper >= 0) {
+      changed += QRect(0, upper, width(), 1);
+      changed += QRect(0, lower, width(), 1);
     }
+    update(changed);
+    return;
+  }
+  if (!picture || columns.empty()) return;
+  // The plot draws in place: the new columns and the sweep's old and new place.
+  const int moved = static_cast<int>(display_.scrolled() - scrolledBefore);
+  const int from = static_cast<int>(cursorBefore);
+  const int to = from + moved + 1;  // the sweep line stands just after the last column
+  update(QRect(from, 0, std::min(to, width()) - from, height()));
+  if (to > width()) update(QRect(0, 0, to - width(), height()));
+  for (const tirra::rec::ViewText& t : shownTexts_) {
+    const QRect band(from, 0, moved + 1, height());
+    if (t.box.intersects(band) || t.box.intersects(band.translated(-width(), 0))) update(t.box);
   }
 }
 

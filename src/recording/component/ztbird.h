@@ -22,12 +22,15 @@
 //   9 / 10 input module and device; 11 / 12 output module and device
 #include <QHash>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
 #include "recording/component/channel_runtime.h"
 #include "recording/component/waveform_view.h"
+
+namespace tirra::rec {
+class FrameClock;
+}
 
 class TztBirdEngine;
 
@@ -84,6 +87,7 @@ class TztBird : public QWidget {
   tirra::rec::ChannelCommand configurationCommand() const;
   void refreshInputDescription();
   void refreshOutputDescription();
+  friend class tirra::rec::FrameClock;
   void nextFrame();
   tirra::rec::ViewState viewState() const;
   // True while a person could see the view: shown, and the window not minimised.
@@ -98,9 +102,10 @@ class TztBird : public QWidget {
   tirra::rec::ChannelStatus lastStatus_;
   QString message_;
   tirra::rec::WaveformDisplay display_;
-  QTimer frameTimer_;
   // The picture on screen is older than the view's columns and status (the view was
   // hidden, or all of it changed): the next frame draws all of it.
   bool stale_ = true;
   std::vector<tirra::rec::ViewText> shownTexts_;  // as of the last frame
+  // Scrolling: the rows where the waveform is on the screen (first, last), as of the last frame.
+  std::pair<int, int> shownRows_{0, -1};
 };

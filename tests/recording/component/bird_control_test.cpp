@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QThread>
+#include <functional>
+#include <random>
 #include <variant>
 
 #include "platform/prompts.h"
@@ -362,4 +364,74 @@ TEST(WaveformView, PlotDrawsInPlaceAndSweepsAcross) {
   EXPECT_TRUE(loudColumns(display, 2).isEmpty()) << "the next sweep drew over it";
 }
 
+
+// A view draws only the columns that came since its last frame; whatever changed between
+// frames (the threshold, the colour of a recording, the kind of display, the width), what
+// it shows must be the picture a view given the same sound draws at once.
+TEST(WaveformView, AViewDrawnFrameByFrameShowsWhatAFreshViewDrawsAtOnce) {
+  struct Frame {
+    int type = 1;
+    int width = 230;
+    bool recording = false;
+    double threshold = 3000;  // sample units; -1: none
+    bool cleared = false;     // the engine started again
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Frame&)> change;  // made half way
+  };
+  const std::vector<Case> cases = {
+      {"scrolling, nothing changes", [](Frame&) {}},
+      {"plot, nothing changes", [](Frame& f) { f.type = 2; }},
+      {"the threshold moves", [](Frame& f) { f.threshold = 12000; }},
+      {"the threshold goes", [](Frame& f) { f.threshold = -1; }},
+      {"a recording begins", [](Frame& f) { f.recording = true; }},
+      {"scrolling becomes a plot", [](Frame& f) { f.type = 2; }},
+      {"the view grows", [](Frame& f) { f.width = 260; }},
+      {"the engine starts again", [](Frame& f) { f.cleared = true; }},
+  };
+  auto state = [](const Frame& f) {
+    tirra::rec::ViewState v;
+    v.title = QStringLiteral("A  bird 7");
+    v.displayType = f.type;
+    v.recordingDisplay = 3;
+    v.thresholdLevel = f.threshold;
+    v.active = v.running = true;
+    v.status.recording = f.recording;
+    return v;
+  };
+  auto draw = [](const tirra::rec::WaveformDisplay& d, const tirra::rec::ViewState& v, int width) {
+    QImage img(width, 95, QImage::Format_RGB32);
+    QPainter p(&img);
+    d.paint(p, img.rect(), v);
+    return img;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(5);
+    tirra::rec::WaveformDisplay live;   // draws every frame, as on the screen
+    tirra::rec::WaveformDisplay fresh;  // hears the same, draws once at the end
+    Frame f;
+    for (int frame = 0; frame < 150; ++frame) {
+      if (frame == 75) {
+        c.change(f);
+        if (f.cleared) {
+          live.clear();
+          fresh.clear();
+          f.cleared = false;
+        }
+      }
+      std::vector<tirra::rec::WaveColumn> columns(1 + rng() % 7);
+      for (auto& col : columns) {
+        const int level = static_cast<int>(rng() % 30000);
+        col = {static_cast<std::int16_t>(-level / (1 + static_cast<int>(rng() % 4))), static_cast<std::int16_t>(level)};
+      }
+      live.append(columns, f.type, f.width);
+      fresh.append(columns, f.type, f.width);
+      draw(live, state(f), f.width);
+    }
+    EXPECT_TRUE(draw(live, state(f), f.width) == draw(fresh, state(f), f.width))
+        << "the view drawn frame by frame shows another picture";
+  }
+}
 }  // namespace
