@@ -1,7 +1,7 @@
 // Activity at a glance and the log grid over a key_pecks of a million rows (a year of a
 // busy station), against the private server that scripts/bench.sh starts:
 //  - the server's hourly counts and the model built from them, for a week and a month;
-//  - the grid's newest 2000 rows.
+//  - the grid's newest 2000 and 20000 rows (the row limit's default and its largest).
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
@@ -62,16 +62,20 @@ BENCHMARK(BM_ActivityFromAMillionRows)->Arg(7)->Arg(30)->Unit(benchmark::kMillis
 
 void BM_NewestGridRowsOfAMillion(benchmark::State& state) {
   MillionRows& r = rows();
-  tirra::db::Table t(r.conn, "key_pecks", 2000);
-  t.setOrder(tirra::records::peckOrder(true));
-  t.open();
+  // As the grid reads them: on a connection of its own, newest first, within the row limit.
+  tirra::records::PeckSelection sel;
+  sel.newestFirst = true;
+  sel.limit = int(state.range(0));
+  const auto login = tirra::db::ServerLogin::of(r.conn);
+  int shown = 0;
   for (auto _ : state) {
-    t.refresh();
-    benchmark::DoNotOptimize(t.recordCount());
+    const QVector<QStringList> grid = tirra::records::readPecks(login, sel);
+    shown = grid.size();
   }
-  state.SetLabel("the log grid's newest 2000 rows; read on the window's thread, so: goal under half a second");
+  state.counters["rows"] = shown;
+  state.SetLabel("the log grid's newest rows, read off the window's thread; goal: under half a second");
 }
-BENCHMARK(BM_NewestGridRowsOfAMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_NewestGridRowsOfAMillion)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
