@@ -25,6 +25,7 @@
 #include <string>
 
 #include "started_station.h"
+#include "platform/window_system.h"
 #include "recording/component/ztbird.h"
 #include "support/buildenv.h"
 #include "support/song_feeder.h"
@@ -128,6 +129,7 @@ template <typename App = QApplication>
 int runOnSongFeeder(int argc, char** argv, long* feederThread = nullptr) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   tirra::test::applyBuildEnvironment();
+  tirra::prepareWindowSystem();  // as main() does
   tirra::test::SongFeeder feeder;
   const long thread = startFeeder(feeder);
   if (feederThread) *feederThread = thread;

@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     feeder->hush();
     feeder->start(20, 4);
   }
+  tirra::prepareWindowSystem();  // as main() does
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -6,6 +6,7 @@
 #include "persistence/config.h"
 #include "platform/errorguard.h"
 #include "platform/prompts.h"
+#include "platform/window_system.h"
 #include "records/animals_form.h"
 #include "records/data/export_command.h"
 #include "records/table_dialog.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return tirra::records::runPeckExport(QCoreApplication::arguments(), std::cout, std::cerr);
   }
+  tirra::prepareWindowSystem();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tirra Recorder");
   QApplication::setApplicationDisplayName("Tirra Recorder");
