@@ -78,9 +78,13 @@ void BM_KeepRecording(benchmark::State& state) {
   }
   QDateTime start(QDate(2026, 6, 1), QTime(7, 0));
   std::vector<double> intoEmpty, intoFull;
+  bool emptyFirst = true;
   for (auto _ : state) {
     double both = 0;
-    for (const QString& stage1 : {empty, full}) {
+    // By turns which folder comes first, so that neither always follows the other's sync.
+    const QString order[2] = {emptyFirst ? empty : full, emptyFirst ? full : empty};
+    emptyFirst = !emptyFirst;
+    for (const QString& stage1 : order) {
       start = start.addMSecs(1500);
       QString error;
       const double seconds = timedKeep(writeRecording(temp, start), stage1, &error);
