@@ -3,8 +3,8 @@
 namespace tirra {
 
 // Settings of the window system's connection that the station needs before the
-// application object exists; main() and every program that shows the station's window
-// call it first.
+// application object exists. main() calls it first, and so do the benchmarks that
+// measure the window, so that they draw as the station draws.
 void prepareWindowSystem();
 
 }  // namespace tirra
