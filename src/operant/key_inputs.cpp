@@ -1,7 +1,9 @@
 // Digital input from the keys: three tasks read ports 0, 1 and 2 of the card once per
 // tick into portLines; the detector shapes show the levels. A level byte of 0 means the
-// key is pressed (the switch pulls the line low). Every status of the card's library is
-// ignored: without a card or library the calls fail and the levels stay as they were.
+// key is pressed (the switch pulls the line low). The card's statuses are not shown:
+// without a card or library the calls fail, and a port whose read fails reads released,
+// as do all ports while the card is switched off, so that no key reads pressed that no
+// bird pressed.
 #include <QCheckBox>
 #include <QFrame>
 #include <QSlider>
@@ -13,7 +15,7 @@
 
 using namespace tirra::daqmx;
 
-static_assert(sizeof(TForm1::portLines[0]) == kPortBufferBytes, "each port's levels fill one read buffer");
+static_assert(sizeof(PortLevels::bytes[0]) == kPortBufferBytes, "each port's levels fill one read buffer");
 
 namespace {
 const char* const kPortSuffixes[3] = {"/port0/line0:7", "/port1/line0:7", "/port2/line0:7"};
@@ -38,9 +40,12 @@ void TForm1::setUpKeyTasks() {
 }
 
 void TForm1::readKeyLines() {
-  for (int p = 0; p < 3; ++p)
-    DAQmxReadDigitalLines(keyTasks[p], kSamplesPerRead, kReadTimeoutSeconds, kGroupByChannel, portLines[p],
-                          kPortBufferBytes, &sampsPerChanRead, &numBytesPerSamp, nullptr);
+  for (int p = 0; p < 3; ++p) {
+    const int32 status = DAQmxReadDigitalLines(keyTasks[p], kSamplesPerRead, kReadTimeoutSeconds, kGroupByChannel,
+                                               portLines[p], kPortBufferBytes, &sampsPerChanRead, &numBytesPerSamp,
+                                               nullptr);
+    if (status < 0) portLines.release(p);
+  }
 }
 
 int TForm1::keyLevel(int k) const {
@@ -61,6 +66,11 @@ void TForm1::stopKeyTasks() {
 }
 
 void TForm1::NIcard_existsClick() {
+  // Switched off, the keys are no longer read: none stays pressed from the last read.
+  if (!NIcard_exists->isChecked()) {
+    portLines.releaseAll();
+    if (detectShapes[0]) showDetectorStates();
+  }
   if (NIcard_exists->isChecked()) {
     try {
       setUpKeyTasks();

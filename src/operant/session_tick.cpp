@@ -126,7 +126,7 @@ void TForm1::runSessionTick(int s) {
   QString path = list->selectedPath();
   songLabels[l]->setText(fileNameOf(path));
   // Self feedback: a listed recording that is gone is replaced by what the channel's first
-  // list now holds at the same place.
+  // list now holds at the same place; the log names the file that played.
   if (biofeedbackBoxes[c]->isChecked() && !QFileInfo::exists(tirra::localPath(path))) {
     FileListBox* first = soundListBoxes[2 * c];
     const int kept = first->itemIndex();
@@ -134,9 +134,10 @@ void TForm1::runSessionTick(int s) {
     first->setItemIndex(kept);
     path = first->selectedPath();
   }
-  // A file that cannot be played is refused with its reason; the list moves on as after
-  // a playback, so a broken file does not block the session.
-  if (!soundPlayable(*this, c, path)) {
+  // A file that cannot be played is refused with its reason (told once per file until
+  // the list is read again); the list moves on as after a playback, so a broken file
+  // does not block the session.
+  if (!soundPlayable(*this, c, path, l)) {
     advanceSound(l);
     return;
   }
@@ -148,6 +149,6 @@ void TForm1::runSessionTick(int s) {
                                                               : playbackCountLabels[2 * c + 1];
   counter->setValue(counter->value() + 1);
   playCountLabels[l]->setValue(playCountLabels[l]->value() + 1);
-  logKeyPeck(birdNames[c], counted.keyCode, songLabels[l]->text(), dateText, timeText);
+  logKeyPeck(birdNames[c], counted.keyCode, fileNameOf(path), dateText, timeText);
   advanceSound(l);
 }

@@ -1,5 +1,7 @@
 #include "platform/prompts.h"
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -47,11 +49,34 @@ MsgAnswer InteractivePrompts::message(MsgKind kind, const QString& text,
 
 int InteractivePrompts::execDialog(QDialog* dialog) { return dialog->exec(); }
 
+QString fileDialogFilter(const QString& filter) {
+  if (!filter.contains('|')) return filter;
+  const QStringList parts = filter.split('|');
+  QStringList entries;
+  for (int i = 0; i < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    QStringList patterns;
+    // "Sound files (*.wav)": the patterns in the description count too.
+    const int open = int(description.lastIndexOf('('));
+    if (open >= 0 && description.endsWith(')')) {
+      patterns = description.mid(open + 1, description.size() - open - 2).split(QRegularExpression("[;\\s]+"),
+                                                                              Qt::SkipEmptyParts);
+      description = description.left(open).trimmed();
+    }
+    if (i + 1 < parts.size())
+      for (const QString& p : parts[i + 1].split(QRegularExpression("[;\\s]+"), Qt::SkipEmptyParts))
+        if (!patterns.contains(p)) patterns << p;
+    if (patterns.isEmpty()) patterns << "*";
+    entries << QStringLiteral("%1 (%2)").arg(description, patterns.join(' '));
+  }
+  return entries.join(";;");
+}
+
 namespace {
 // A file dialog of the desktop; the chosen file, empty when cancelled.
 QString askForFile(QWidget* parent, const QString& filter, const QString& initialName, bool save) {
   QFileDialog dlg(parent);
-  dlg.setNameFilter(filter);
+  dlg.setNameFilter(fileDialogFilter(filter));
   dlg.selectFile(initialName);
   if (save) dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -48,6 +48,12 @@ class Prompts {
   virtual bool openUrl(const QUrl& url) = 0;
 };
 
+// A file filter as the station keeps it, "Description|patterns" (several pairs joined by
+// "|", patterns by ";"), in the file dialog's form "Description (patterns)", entries
+// joined by ";;". The description's own parenthesised patterns are kept with the
+// pattern part, once each. A filter already in the dialog's form comes back as it is.
+QString fileDialogFilter(const QString& filter);
+
 // The service in force (the interactive one unless a test installed another).
 Prompts& prompts();
 // Installs a service (not owned); nullptr returns to the interactive one.

@@ -70,6 +70,7 @@ void TForm1::fillComponentArrays() {
   fill(this, passivePanels, "passive_panel%1", 1);
   fill(this, sessionStartLabels, "session_startL%1", 1);
   fill(this, sessionEndLabels, "session_endL%1", 1);
+  fill(this, sessionWindowLabels, "session_window%1", 1);
   fill(this, sessionHourButtons, "session_hours%1", 1);
   fill(this, sessionMinuteButtons, "session_min%1", 1);
   fill(this, quotaLabels, "quota%1", 1);

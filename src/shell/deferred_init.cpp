@@ -119,7 +119,9 @@ void TForm1::loadTrainingButtons() {
     current.moveTo(2);
     for (int c = 0; c < 10; ++c) {
       current.next();  // record c+3, the bird row of channel c
+      // The Train buttons of the Main page and of the sessions page are one switch.
       trainButtons[c]->setChecked(current.fieldInt("training") != 0);
+      sessionTrainButtons[c]->setChecked(trainButtons[c]->isChecked());
       // evaluateChannel leaves `current` on record c+3, so the next move reaches the next
       // channel's row.
       evaluateChannel(c);

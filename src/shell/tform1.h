@@ -19,6 +19,7 @@
 #include "persistence/schema.h"
 #include "platform/tick_pacer.h"
 #include "training/rules/session_record.h"
+#include "training/sound_lists.h"
 
 class ActivityWindow;
 namespace tirra::sono {
@@ -269,6 +270,7 @@ class TForm1 : public QMainWindow {
   void onset_timing1Click(QObject* sender);
   void session_lock2Click(QObject* sender);
   void applySessionLock(int c);
+  void showSessionTimes(int s);  // the start and end labels and the window in words
   void BitBtn2Click();
   void BitBtn3Click();
   void BitBtn4Click();
@@ -305,6 +307,7 @@ class TForm1 : public QMainWindow {
   void help_keysClick();
 
   std::int32_t sessionStartCount = 0;
+  bool nightSinceLastDay = false;  // the half-minute work saw the night: a new day is due
   std::array<SessionRecord, 20> sessionRecords{};
   std::array<bool, 20> sessionLoaded{};  // session s was read from its row (else never saved)
 
@@ -326,6 +329,7 @@ class TForm1 : public QMainWindow {
   std::array<QFrame*, 20> passivePanels{};
   std::array<QLabel*, 20> sessionStartLabels{};
   std::array<QLabel*, 20> sessionEndLabels{};
+  std::array<QLabel*, 20> sessionWindowLabels{};  // the window in words ("..., overnight")
   std::array<SpinButton*, 40> sessionHourButtons{};
   std::array<SpinButton*, 40> sessionMinuteButtons{};
   std::array<NumLab*, 20> quotaLabels{};
@@ -348,6 +352,7 @@ class TForm1 : public QMainWindow {
   std::array<FileListBox*, 20> soundListBoxes{};
   std::array<QLabel*, 20> songLabels{};
   std::array<NumLab*, 20> playCountLabels{};
+  std::array<tirra::training::RefusedSounds, 20> refusedSoundsTold;  // named once per reading
   QLabel* sessionLb = nullptr;
   NumLab* lightsOn = nullptr;
   NumLab* lightsOff = nullptr;
@@ -396,7 +401,7 @@ class TForm1 : public QMainWindow {
 
   std::int32_t daqDevice = 0;
   std::array<KeyInput, 20> keyInputs{};
-  std::uint8_t portLines[3][100] = {};
+  PortLevels portLines;  // released until a read says otherwise
   std::array<tirra::daqmx::TaskHandle, 3> keyTasks{};
   std::int32_t sampsPerChanRead = 0;
   std::int32_t numBytesPerSamp = 0;

@@ -37,7 +37,7 @@ void TForm1::evaluateSession(int s) {
   // The onset group on the page is what counts; the record mirrors it for storage.
   r.randomOnset = onsetTimingGroups[s]->itemIndex() != 0;
   using tirra::training::Evaluation;
-  switch (tirra::training::evaluateSession(r, clockHour, clockMinute, kRandom)) {
+  switch (tirra::training::evaluateSession(r, clockHour, clockMinute, kRandom, nightTime())) {
     case Evaluation::Inactive:
       r.active = false;
       break;
@@ -46,6 +46,7 @@ void TForm1::evaluateSession(int s) {
       break;
     case Evaluation::StaysActive:
     case Evaluation::WaitsForOnset:
+    case Evaluation::WaitsForLights:
       break;
   }
 }
@@ -101,12 +102,19 @@ bool TForm1::nightTime() const {
 }
 
 // The lights step of the half-minute work: at night the schedule rests (every session
-// keeps its state); by day every channel is evaluated and the ages refreshed.
+// keeps its state); by day every channel is evaluated and the ages refreshed. The first
+// day's work after a night begins a new training day: every session inside its window
+// begins afresh, with its full quota.
 void TForm1::lightsWork() {
   if (nightTime()) {
+    nightSinceLastDay = true;
     colours::setBackground(sessionLb, colours::Black);
     sessionLb->setText(dont_train_at_night->isChecked() ? "Training off" : "Lights off");
     return;
+  }
+  if (nightSinceLastDay) {
+    nightSinceLastDay = false;
+    tirra::training::beginTrainingDay(sessionRecords);
   }
   colours::setBackground(sessionLb, colours::Teal);
   sessionLb->setText("Playbacks");

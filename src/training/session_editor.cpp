@@ -11,6 +11,7 @@
 
 #include "shell/wiring.h"
 #include "training/rules/session_editing.h"
+#include "training/rules/session_schedule.h"
 #include "widgets/radiogroup.h"
 #include "widgets/spinbutton.h"
 
@@ -46,9 +47,17 @@ static void stepSessionTime(TForm1* f, const std::array<SpinButton*, 40>& family
   const SessionTime stepped = step(SessionTime{hour, minute});
   hour = stepped.hour;
   minute = stepped.minute;
-  QLabel* label = t.end ? f->sessionEndLabels[t.session] : f->sessionStartLabels[t.session];
-  label->setText(QString::fromStdString(tirra::training::formatSessionTime(hour, minute)));
+  f->showSessionTimes(t.session);
   f->evaluateChannel(t.session / 2);
+}
+
+// The start and end as the labels beside the arrows show them, and the window in words.
+void TForm1::showSessionTimes(int s) {
+  const SessionRecord& r = sessionRecords[s];
+  using tirra::training::formatSessionTime;
+  sessionStartLabels[s]->setText(QString::fromStdString(formatSessionTime(r.startHour, r.startMinute)));
+  sessionEndLabels[s]->setText(QString::fromStdString(formatSessionTime(r.endHour, r.endMinute)));
+  sessionWindowLabels[s]->setText(QString::fromStdString(tirra::training::describeWindow(r)));
 }
 
 void TForm1::session_min1UpClick(QObject* sender) {

@@ -16,17 +16,10 @@
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
 #include "widgets/shape.h"
+#include "widgets/spinbutton.h"
 
 namespace {
 int flag(bool on) { return on ? 1 : 0; }
-QString timeText(int h, int m) { return QString::fromStdString(tirra::training::formatSessionTime(h, m)); }
-
-// The controls that show a session's times, trigger and list, from its record.
-void showTimes(TForm1* f, int s) {
-  const SessionRecord& r = f->sessionRecords[s];
-  f->sessionStartLabels[s]->setText(timeText(r.startHour, r.startMinute));
-  f->sessionEndLabels[s]->setText(timeText(r.endHour, r.endMinute));
-}
 }  // namespace
 
 void TForm1::loadSession(int s) {
@@ -60,7 +53,7 @@ void TForm1::loadSession(int s) {
   tirra::training::sanitizeLoaded(r);
 
   if (r.active) boxShapes[c]->setBrushColor(colours::Teal);
-  showTimes(this, s);
+  showSessionTimes(s);
   onsetTimingGroups[s]->setItemIndex(r.randomOnset ? 1 : 0);
 
   // A stored folder that does not exist leaves the list where it was.
@@ -72,6 +65,10 @@ void TForm1::loadSession(int s) {
   quotaLabels[s]->setVisible(enableQuotaBoxes[s]->isChecked());
   quotaLabels[s]->setValue(r.quota);
   gapLabels[s]->setValue(r.gap);
+  // The arrows stand at the values loaded, so that one click steps from what is shown.
+  quotaUpDowns[s]->setPosition(tirra::training::quotaPosition(r.quota));
+  gapUpDowns[s]->setPosition(tirra::training::gapPosition(r.gap));
+  passiveOddsUpDowns[s]->setPosition(tirra::training::oddsPosition(r.odds));
 
   playbackControlCombos[s]->setCurrentIndex(r.control >= 0 && r.control <= 3 ? r.control : -1);
   if (r.control == 0) passivePanels[s]->setVisible(true);

@@ -148,12 +148,19 @@ class FolderKeyUp : public QObject {
 
 namespace tirra::training {
 
-bool soundPlayable(TForm1& form, int c, const QString& stored) {
+bool soundPlayable(TForm1& form, int c, const QString& stored, int list) {
   const QString why = tirra::rec::unplayableWavReason(stored.trimmed().isEmpty() ? QString() : tirra::localPath(stored));
   if (why.isEmpty()) return true;
   form.playbackErrorLabels[c]->setText(kBadSoundNotice);
   form.playbackErrorLabels[c]->setVisible(true);
   form.boxShapes[c]->setBrushColor(colours::Red);
+  if (list >= 0) {
+    RefusedSounds& told = form.refusedSoundsTold[list];
+    const int reading = form.soundListBoxes[list]->readings();
+    if (told.reading != reading) told = {reading, {}};
+    if (told.files.contains(stored)) return false;
+    told.files.insert(stored);
+  }
   form.systemMessage(QString("Channel %1: cannot play %2: %3").arg(c + 1).arg(stored.isEmpty() ? "(no file)" : stored, why));
   return false;
 }
@@ -271,6 +278,11 @@ void TForm1::playbacks_folder0KeyUp(QObject* sender) {
   if (l < 0) return;
   FileListBox* list = soundListBoxes[l];
   const QString text = folderEdits[l]->text();
+  // A folder typed without its final separator is the folder, not a file in its parent.
+  if (!text.endsWith('\\') && !text.endsWith('/') && QFileInfo(tirra::localPath(text)).isDir()) {
+    if (!sameFolder(text, list->folder())) list->setFolder(text);
+    return;
+  }
   const int cut = int(std::max(text.lastIndexOf('\\'), text.lastIndexOf('/')));
   QString filePart = text;
   if (cut >= 0) {

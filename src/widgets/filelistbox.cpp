@@ -25,6 +25,7 @@ void FileListBox::setMask(const QString& m) {
 }
 
 void FileListBox::reread() {
+  ++readings_;
   clear();
   QDir dir(tirra::localPath(folder_));
   const QRegularExpression re(

@@ -21,6 +21,9 @@ class FileListBox : public QListWidget {
   QString fileName(int i) const;
   // Full path of the selected file in stored form: folder + "\" + name (empty if none).
   QString selectedPath() const;
+  // How many times the folder has been read: what was found of one reading (a file that
+  // cannot be played) holds until the next.
+  int readings() const { return readings_; }
 
  signals:
   // The user clicked an item.
@@ -29,4 +32,5 @@ class FileListBox : public QListWidget {
  private:
   QString folder_;
   QString mask_ = QStringLiteral("*.wav");
+  int readings_ = 0;
 };

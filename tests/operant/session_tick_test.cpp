@@ -249,6 +249,11 @@ TEST_F(SessionTick, SelfFeedbackPlaysTheFirstListsFreshFileWhenTheChosenOneIsGon
   EXPECT_EQ(form().soundListBoxes[2 * c]->count(), 4);       // the first list was read again
   EXPECT_EQ(form().soundListBoxes[2 * c]->itemIndex(), 1);   // at the place it had
   EXPECT_EQ(bird(c)->GetStringValue(StringValue::PlaybackSound), "c:\\tirra\\songs\\b2.wav");
+  // The log says what the bird heard: the replacement, not the file that was gone.
+  const auto rows = logRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0][2].toString(), "x1.wav");
+  EXPECT_EQ(rows[1][2].toString(), "b2.wav");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(StationKeys, APressChangesExactlyItsByteOnTheNextTick) {
   enableCard();
   tick();
   std::uint8_t before[3][100];
-  memcpy(before, form().portLines, sizeof before);
+  memcpy(before, form().portLines.bytes, sizeof before);
   for (int p = 0; p < 3; ++p)
     for (int l = 0; l < 8; ++l) EXPECT_EQ(before[p][l], 1) << p << "/" << l;  // all released
   ASSERT_EQ(runKeys({"press", "--port", "1", "--line", "5"}).exitCode, 0);
@@ -50,11 +50,11 @@ TEST_F(StationKeys, APressChangesExactlyItsByteOnTheNextTick) {
       const int expected = (p == 1 && l == 5) ? 0 : before[p][l];
       EXPECT_EQ(form().portLines[p][l], expected) << p << "/" << l;
     }
-  // Unchecked, the ticks read no more: the levels stay as last read.
+  // Unchecked, the ticks read no more, and no key stays pressed from the last read.
   form().NIcard_exists->setChecked(false);
-  ASSERT_EQ(runKeys({"release", "--port", "1", "--line", "5"}).exitCode, 0);
   tick();
-  EXPECT_EQ(form().portLines[1][5], 0);
+  for (int p = 0; p < 3; ++p)
+    for (int l = 0; l < 100; ++l) EXPECT_EQ(form().portLines[p][l], 1) << p << "/" << l;
 }
 
 TEST_F(StationKeys, EachTickReadsTheThreePortsWithTheCardsArguments) {
@@ -178,8 +178,8 @@ TEST_F(StationKeys, PortsAndLinesOutsideTheCardAreStoredAsTheyAre) {
   tick();
   EXPECT_EQ(form().keyLevel(0), 1);
   EXPECT_EQ(form().detectShapes[0]->brushColor(), kYellow);
-  // Line 10 lies in the buffer but no read writes it: it keeps 0 and reads as pressed.
-  EXPECT_EQ(form().keyLevel(1), 0);
+  // Line 10 lies in the buffer but no read writes it: it keeps its released level.
+  EXPECT_EQ(form().keyLevel(1), 1);
   // Port 3 is not on the card: released.
   for (int i = 0; i < 3; ++i) form().widget<SpinButton>("p5s")->clickUp();
   EXPECT_EQ(form().keyInputs[2].port, 3);

@@ -71,7 +71,10 @@ QString songOfPeck(int n) { return kSongs[n % 3]; }
 // on either key covering the whole day, no gap, the first list a folder of three songs
 // scrolling on after each playback, keys on the stand-in card, a held key plays once.
 void seedTrainingTables(const FreshDatabase& db) {
-  db.exec("UPDATE channels SET NIDAQ_exists = 1, let_go_of_key = 1, keep_track_of_keypecks = 0");
+  // Lights on all day: the program runs on the machine's clock, and sessions begin only
+  // while the lights are on.
+  db.exec("UPDATE channels SET NIDAQ_exists = 1, let_go_of_key = 1, keep_track_of_keypecks = 0,"
+          " lights_on = 0, lights_off = 24");
   db.exec("UPDATE channels SET m_lBirdState = 1, m_sTempFilePath = ?, auto_scroll_sounds1 = 1 WHERE chan = 2",
           {"c:\\tirra\\tmpSound2"});
   db.exec("UPDATE settings SET training = 1, bird_ID = 'Kiwi' WHERE num = 4");

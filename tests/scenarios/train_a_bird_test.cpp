@@ -49,7 +49,10 @@ TEST(TrainABirdProgram, APeckOnKeyOnePlaysTheListsSongAndLogsTheRow) {
   ASSERT_TRUE(QDir().mkpath(home.file("tirra/songs")));
   ASSERT_TRUE(writeWav(home.file("tirra/songs/a-earned.wav"), song));
   ASSERT_TRUE(writeWav(home.file("tirra/songs/b-next.wav"), tone(4410, 3000, 500)));
-  db.exec("UPDATE channels SET NIDAQ_exists = 1, let_go_of_key = 1, keep_track_of_keypecks = 0");
+  // Lights on all day: the program runs on the machine's clock, and sessions begin only
+  // while the lights are on.
+  db.exec("UPDATE channels SET NIDAQ_exists = 1, let_go_of_key = 1, keep_track_of_keypecks = 0,"
+          " lights_on = 0, lights_off = 24");
   db.exec("UPDATE channels SET m_lBirdState = 1, m_sTempFilePath = ?, auto_scroll_sounds1 = 1,"
           " m_sIOM_InputModuleID = 'ALSA', m_sIOM_InputDeviceID = 'birdbox', m_lIOM_InputChannel = 0,"
           " m_sIOM_OutputModuleID = 'ALSA', m_sIOM_OutputDeviceID = 'birdbox', m_lIOM_OutputChannel = 0"

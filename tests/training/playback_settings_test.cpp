@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/station.h"
+#include "support/station_fixture.h"
 #include "training/training_window.h"
 #include "widgets/colours.h"
 #include "widgets/filelistbox.h"
@@ -33,7 +34,7 @@ const QString kNoSounds =
     "select a sound for playbacks in the appropriate channel)";
 
 // A station started at 10:00 on a fresh database (all sessions off, quota 10, gap 2 s,
-// odds 0.1; the up-downs at position 10).
+// odds 0.1; the up-downs where those values put them: 10, 20 and 10).
 class PlaybackSettings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +52,7 @@ class PlaybackSettings : public ::testing::Test {
   std::unique_ptr<Station> st;
 };
 
-TEST_F(PlaybackSettings, ArrowsSetQuotaGapAndOddsFromTheirMiddlePosition) {
+TEST_F(PlaybackSettings, ArrowsStepQuotaGapAndOddsFromTheValuesShown) {
   struct Case {
     int session;
     const char* control;     // the arrows' name without the session number
@@ -62,8 +63,8 @@ TEST_F(PlaybackSettings, ArrowsSetQuotaGapAndOddsFromTheirMiddlePosition) {
   } cases[] = {
       {0, "quota_UpDown", {+1}, "11", "quota", 11},
       {1, "quota_UpDown", {-1}, "9", "quota", 9},
-      {2, "gap_UpDown", {-3}, "0.7s", "gap", 0.7f},
-      {3, "gap_UpDown", {+1}, "1.1s", "gap", 1.1f},
+      {2, "gap_UpDown", {-3}, "1.7s", "gap", 1.7f},
+      {3, "gap_UpDown", {+1}, "2.1s", "gap", 2.1f},
       {4, "passive_odds_UpDown", {+1}, "0.1100/s", "odds", 0.11f},
       {5, "passive_odds_UpDown", {-1}, "0.0900/s", "odds", 0.09f},
       {6, "passive_odds_UpDown", {-8}, "0.0200/s", "odds", 0.02f},
@@ -218,6 +219,57 @@ TEST_F(PlaybackSettings, ResetGivesBothSessionsTheirFullQuotaAgain) {
   EXPECT_EQ(sessionColumn(1, "song_played").toInt(), 0);
   EXPECT_EQ(sessionColumn(0, "gap_timer").toInt(), 7);    // the gap runs on
   EXPECT_EQ(sessionColumn(0, "state").toInt(), 1);
+}
+
+// Rows another program (or an earlier run) stored: quota 5, gap 3.0 s, odds 0.25 on
+// session 1 of channel 3, and channels 2 and 5 training.
+class StoredSettings : public tirra::test::StationTest {
+ protected:
+  void beforeStart() override {
+    createTables();
+    updateSessionRow(4, {{"enabled", 1}, {"enable_quota", 1}, {"quota", 5}, {"gap", 3.0}, {"odds", 0.25}});
+    updateBirdRow(1, {{"training", 1}});
+    updateBirdRow(4, {{"training", 1}});
+  }
+};
+
+// One click on an arrow after a start changes the value shown by one step (the arrows
+// do not stand at a position of their own).
+TEST_F(StoredSettings, OneClickStepsFromTheValueLoaded) {
+  struct Case {
+    const char* control;
+    int clicks;
+    const char* shown;
+  } cases[] = {
+      {"quota_UpDown5", +1, "6"}, {"quota_UpDown5", -2, "4"},
+      {"gap_UpDown5", +1, "3.1s"}, {"gap_UpDown5", -2, "2.9s"},
+      {"passive_odds_UpDown5", +1, "0.2600/s"}, {"passive_odds_UpDown5", -2, "0.2400/s"},
+  };
+  for (const Case& c : cases) {
+    step(form().widget<UpDown>(c.control), c.clicks);
+    const QString control(c.control);
+    NumLab* value = control.startsWith("quota") ? form().quotaLabels[4]
+                    : control.startsWith("gap") ? form().gapLabels[4]
+                                                : form().passiveOddsLabels[4];
+    EXPECT_EQ(value->text(), c.shown) << c.control << " " << c.clicks;
+  }
+  EXPECT_EQ(form().sessionRecords[4].quota, 4);
+  EXPECT_FLOAT_EQ(form().sessionRecords[4].gap, 2.9f);
+  EXPECT_FLOAT_EQ(form().sessionRecords[4].odds, 0.24f);
+}
+
+// The sessions page's Train buttons stand as the Main page's from the start.
+TEST_F(StoredSettings, BothTrainButtonsOfAChannelAgreeFromTheStart) {
+  for (int c = 0; c < 10; ++c) {
+    const bool training = c == 1 || c == 4;
+    EXPECT_EQ(form().trainButtons[c]->isChecked(), training) << "channel " << c + 1;
+    EXPECT_EQ(form().sessionTrainButtons[c]->isChecked(), training) << "channel " << c + 1;
+  }
+  // Released on the sessions page, both stand up, and the bird row follows.
+  form().sessionTrainButtons[4]->click();
+  EXPECT_FALSE(form().trainButtons[4]->isChecked());
+  EXPECT_FALSE(form().sessionTrainButtons[4]->isChecked());
+  EXPECT_EQ(birdColumn(4, "training").toInt(), 0);
 }
 
 }  // namespace

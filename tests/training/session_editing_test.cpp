@@ -1,5 +1,6 @@
 #include "training/rules/session_editing.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tirra::training {
@@ -86,6 +87,36 @@ TEST(SessionEditing, RepeatedStepsAtTheBottomKeepHalvingTheOdds) {
 TEST(SessionEditing, QuotaIsThePositionWithinTheUpDownRange) {
   const std::pair<int, int> cases[] = {{0, 0}, {10, 10}, {999, 999}, {1200, 999}, {-3, 0}};
   for (const auto& [position, quota] : cases) EXPECT_EQ(quotaFromPosition(position), quota);
+}
+
+struct PositionCase {
+  const char* what;
+  int quota;
+  float gap, odds;
+  int quotaAt, gapAt, oddsAt;
+};
+
+// The arrows stand where the stored values put them, so one click steps from the value
+// shown: a quota of 5 steps to 6 and 4, a gap of 3.0 s to 3.1 and 2.9 s.
+TEST(SessionEditing, UpDownsTakeTheirPositionsFromTheStoredValues) {
+  const PositionCase cases[] = {
+      {"defaults", 10, 2.0f, 0.1f, 10, 20, 10},
+      {"quota 5, gap 3.0 s, odds 0.25", 5, 3.0f, 0.25f, 5, 30, 25},
+      {"gap 0.7 s held as 0.699999988", 0, 0.7f, 0.02f, 0, 7, 2},
+      {"halved odds round to the nearest step", 999, 99.9f, 0.025f, 999, 999, 3},
+      {"values past the ranges", 1200, 250.0f, 20.0f, 999, 999, 100},
+      {"negative and zero values", -3, -1.0f, 0.0f, 0, 0, 0},
+      {"not a number", 0, std::nanf(""), std::nanf(""), 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quotaPosition(c.quota), c.quotaAt) << c.what;
+    EXPECT_EQ(gapPosition(c.gap), c.gapAt) << c.what;
+    EXPECT_EQ(oddsPosition(c.odds), c.oddsAt) << c.what;
+  }
+  // One step up from the loaded position gives the next value.
+  EXPECT_EQ(quotaFromPosition(quotaPosition(5) + 1), 6);
+  EXPECT_FLOAT_EQ(gapFromPosition(gapPosition(3.0f) + 1), 3.1f);
+  EXPECT_FLOAT_EQ(oddsAfterStep(oddsPosition(0.25f) - 1, 0.25f), 0.24f);
 }
 
 }  // namespace

@@ -90,6 +90,21 @@ TEST_F(SessionEditor, TimeButtonsStepHoursThroughOneToTwentyFour) {
   }
 }
 
+// The window in words under the session's times: an end before the start (a slip of the
+// arrows, or a night session) reads as running across midnight.
+TEST_F(SessionEditor, TheWindowInWordsShowsAnEndBeforeTheStartAsOvernight) {
+  const int s = 4;
+  tirra::test::switchOn(form(), s);
+  QLabel* span = form().widget<QLabel>("session_window5");
+  EXPECT_EQ(span->text(), QString::fromUtf8("00:00 \u2013 00:00, never (no length)"));
+  setSessionTime(form(), s, false, 10, 45);
+  setSessionTime(form(), s, true, 10, 30);
+  EXPECT_EQ(span->text(), QString::fromUtf8("10:45 \u2013 10:30, overnight"));
+  step(form().widget<SpinButton>("session_hours10"), 2);  // the end to 12:30
+  EXPECT_EQ(span->text(), QString::fromUtf8("10:45 \u2013 12:30"));
+  EXPECT_TRUE(shown(span));
+}
+
 TEST_F(SessionEditor, ASessionMovedIntoOrOutOfItsWindowStartsOrStopsAtOnce) {
   QLabel* notice = form().playbackErrorLabels[0];
   Shape* box = form().boxShapes[0];

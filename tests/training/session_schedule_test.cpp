@@ -50,6 +50,7 @@ struct EvaluationCase {
   int hour;
   std::vector<int> draws;
   Evaluation expected;
+  bool night = false;
 };
 
 TEST(SessionSchedule, EvaluateSessionDecidesWithoutChangingTheRecord) {
@@ -64,6 +65,12 @@ TEST(SessionSchedule, EvaluateSessionDecidesWithoutChangingTheRecord) {
       {"on time", true, false, false, 10, {}, Evaluation::Begins},
       {"random onset drawn", true, false, true, 10, {0}, Evaluation::Begins},
       {"random onset not drawn", true, false, true, 10, {1}, Evaluation::WaitsForOnset},
+      // At night nothing begins, and a random onset is not drawn; what is active stays so.
+      {"night: on time", true, false, false, 10, {}, Evaluation::WaitsForLights, true},
+      {"night: random onset", true, false, true, 10, {}, Evaluation::WaitsForLights, true},
+      {"night: active", true, true, false, 10, {}, Evaluation::StaysActive, true},
+      {"night: disabled", false, true, false, 10, {}, Evaluation::Inactive, true},
+      {"night: out of its window", true, true, false, 17, {}, Evaluation::Inactive, true},
   };
   for (const auto& c : cases) {
     SessionRecord s = window(9, 0, 16, 0);
@@ -72,7 +79,7 @@ TEST(SessionSchedule, EvaluateSessionDecidesWithoutChangingTheRecord) {
     s.randomOnset = c.randomOnset;
     const SessionRecord before = s;
     ScriptedDraws draws(c.draws);
-    EXPECT_EQ(evaluateSession(s, c.hour, 0, draws.function()), c.expected) << c.what;
+    EXPECT_EQ(evaluateSession(s, c.hour, 0, draws.function(), c.night), c.expected) << c.what;
     EXPECT_EQ(s, before) << c.what;
     EXPECT_EQ(draws.askedFor().size(), c.draws.size()) << c.what;
   }
@@ -184,6 +191,37 @@ TEST(SessionSchedule, ChannelsToSwapAreTheCheckedChannelsOneToTen) {
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
   };
   for (const auto& [checked, channels] : cases) EXPECT_EQ(channelsToSwap(checked), channels);
+}
+
+TEST(SessionSchedule, ANewTrainingDayTakesEverySessionAsNotBegun) {
+  std::array<SessionRecord, 20> sessions{};
+  for (int i = 0; i < 20; ++i) {
+    sessions[i] = window(9, 0, 22, 0);
+    sessions[i].enabled = i % 3 != 0;
+    sessions[i].active = i % 2 == 0;
+    sessions[i].songsPlayed = 10;
+  }
+  beginTrainingDay(sessions);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(sessions[i].active) << i;
+    EXPECT_EQ(sessions[i].enabled, i % 3 != 0) << i;
+    // Inside its window, every enabled session now begins (which clears its count).
+    ScriptedDraws draws;
+    EXPECT_EQ(evaluateSession(sessions[i], 9, 0, draws.function()),
+              sessions[i].enabled ? Evaluation::Begins : Evaluation::Inactive) << i;
+  }
+}
+
+TEST(SessionSchedule, TheWindowInWordsShowsANightSessionAsOvernight) {
+  const std::pair<SessionRecord, const char*> cases[] = {
+      {window(9, 0, 16, 0), "09:00 \u2013 16:00"},
+      {window(20, 5, 24, 0), "20:05 \u2013 24:00"},
+      {window(22, 0, 2, 0), "22:00 \u2013 02:00, overnight"},
+      {window(10, 45, 10, 30), "10:45 \u2013 10:30, overnight"},
+      {window(0, 0, 0, 0), "00:00 \u2013 00:00, never (no length)"},
+      {window(14, 20, 14, 20), "14:20 \u2013 14:20, never (no length)"},
+  };
+  for (const auto& [s, text] : cases) EXPECT_EQ(describeWindow(s), text);
 }
 
 }  // namespace

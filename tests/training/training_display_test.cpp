@@ -52,7 +52,7 @@ class TrainingDisplay : public ::testing::Test {
 
 TEST_F(TrainingDisplay, TheBoxShowsTheChannelsTwoSessions) {
   TForm1& f = form();
-  // Session 1: passive at 0.1 a second, from 9:05 to 16:00, quota 10, gap 0.7 s.
+  // Session 1: passive at 0.1 a second, from 9:05 to 16:00, quota 10, gap 1.7 s.
   tirra::test::switchOn(f, 0);
   tirra::test::setSessionTime(f, 0, false, 9, 5);
   tirra::test::setSessionTime(f, 0, true, 16, 0);
@@ -69,7 +69,7 @@ TEST_F(TrainingDisplay, TheBoxShowsTheChannelsTwoSessions) {
                     kColourKey +
                         "\r\rSession 1: passive playbacks, odds per sec=0.100 \r Session Enabled=true\r"
                         " Currently active=true\r Active from 9:5 To 16:0 Random onset=false;\r"
-                        " Quota enabled=true, 10\r Song played=0\r Minimum gap between playbacks=0.69 sec"
+                        " Quota enabled=true, 10\r Song played=0\r Minimum gap between playbacks=1.70 sec"
                         "\r\rSession 2: passive playbacks, odds per sec=0.050 \r Session Enabled=true\r"
                         " Currently active=false\r Active from 0:0 To 0:0 Random onset=true;\r"
                         " Quota enabled=false\r Song played=0\r Minimum gap between playbacks=2 sec");

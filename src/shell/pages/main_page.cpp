@@ -105,7 +105,9 @@ QFrame* channelPanel(int n) {
   auto* err = label(QString("playback_error%1").arg(n), "Nothing to play", box);
   err->setStyleSheet("color: yellow; background: black; font-size: 8pt;");
   err->setAlignment(Qt::AlignCenter);
-  err->setGeometry(1, 8, 62, 14);
+  // The whole box, on two lines when a notice needs them ("Bad sound file").
+  err->setWordWrap(true);
+  err->setGeometry(1, 1, 62, 28);
   err->setVisible(false);
   train->addWidget(box, 0, 0, 1, 2);
   auto* k1 = shape(QString("key%1").arg(2 * n - 1), Shape::Kind::Circle, Qt::yellow);

@@ -120,6 +120,11 @@ QWidget* session(int s) {
   limits->addWidget(passive);
   limits->addStretch(1);
   g->addLayout(limits, 3, 0, 1, 2);
+  // The window in words, so that an end before the start (a night session, or a slip of
+  // the arrows) is seen at once.
+  auto* span = label(QString("session_window%1").arg(n), {});
+  span->setToolTip("the session's daily window");
+  g->addWidget(span, 4, 0, 1, 2);
   g->setColumnStretch(1, 1);
 
   p->setVisible(false);  // shown while the session is switched on

@@ -1,6 +1,7 @@
 #include "training/rules/session_editing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tirra::training {
 
@@ -56,5 +57,16 @@ float oddsAfterStep(int position, float previousOdds) {
 }
 
 int quotaFromPosition(int position) { return std::clamp(position, 0, kQuotaPositionMax); }
+
+namespace {
+int nearestPosition(double value, int max) {
+  if (!(value > 0)) return 0;  // also a stored NaN
+  return static_cast<int>(std::min<double>(std::lround(std::min(value, double(max) + 1)), max));
+}
+}  // namespace
+
+int quotaPosition(int quota) { return std::clamp(quota, 0, kQuotaPositionMax); }
+int gapPosition(float gap) { return nearestPosition(static_cast<double>(gap) * 10, kGapPositionMax); }
+int oddsPosition(float odds) { return nearestPosition(static_cast<double>(odds) * 100, kOddsPositionMax); }
 
 }  // namespace tirra::training

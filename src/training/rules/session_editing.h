@@ -32,4 +32,10 @@ float oddsAfterStep(int position, float previousOdds);
 // Quota for a quota up-down position.
 int quotaFromPosition(int position);
 
+// The positions the up-downs take from a session's stored quota, gap and odds, so that
+// one click steps from the value shown (nearest position, within the range).
+int quotaPosition(int quota);
+int gapPosition(float gap);
+int oddsPosition(float odds);
+
 }  // namespace tirra::training

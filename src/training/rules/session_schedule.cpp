@@ -47,11 +47,27 @@ bool randomOnsetFires(const SessionRecord& s, int hour, int minute,
 // counter resets) happens once, when it actually begins, not at every evaluation while
 // it waits.
 Evaluation evaluateSession(const SessionRecord& s, int hour, int minute,
-                           const RandomBelow& randomBelow) {
+                           const RandomBelow& randomBelow, bool night) {
   if (!s.enabled || !inWindow(s, hour, minute)) return Evaluation::Inactive;
   if (s.active) return Evaluation::StaysActive;
+  // Sessions begin only between lights on and lights off; a random onset is not drawn
+  // at night either, so the morning's draws are the session's own.
+  if (night) return Evaluation::WaitsForLights;
   if (!s.randomOnset || randomOnsetFires(s, hour, minute, randomBelow)) return Evaluation::Begins;
   return Evaluation::WaitsForOnset;
+}
+
+void beginTrainingDay(std::array<SessionRecord, 20>& sessions) {
+  for (SessionRecord& s : sessions) s.active = false;
+}
+
+std::string describeWindow(const SessionRecord& s) {
+  auto two = [](int n) { return (n < 10 && n >= 0 ? "0" : "") + std::to_string(n); };
+  const std::string text = two(s.startHour) + ":" + two(s.startMinute) + " \u2013 " + two(s.endHour) + ":" +
+                           two(s.endMinute);
+  if (crossesMidnight(s)) return text + ", overnight";
+  if (windowStart(s) == windowEnd(s)) return text + ", never (no length)";
+  return text;
 }
 
 SessionBeginning beginSession(SessionRecord& s, int sessionIndex,

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "training/rules/random_below.h"
@@ -17,12 +18,24 @@ enum class Evaluation {
   Begins,         // the caller runs beginSession
   StaysActive,
   WaitsForOnset,  // inside the window, its random onset has not come yet
+  WaitsForLights, // inside the window at night: it begins with the first evaluation by day
 };
 
 // What the schedule makes of a session now. Changes nothing; draws only for a waiting
-// random onset.
+// random onset. At night (`night`) no session begins, whoever evaluates it; one that is
+// active stays so, as the night leaves every session as it was.
 Evaluation evaluateSession(const SessionRecord& s, int hour, int minute,
-                           const RandomBelow& randomBelow);
+                           const RandomBelow& randomBelow, bool night = false);
+
+// A new training day: at the first evaluation by day after a night every session is
+// taken as not begun, so that each one inside its window begins afresh (its playback
+// count, its counters, list switching and onset), whatever it did the day before.
+void beginTrainingDay(std::array<SessionRecord, 20>& sessions);
+
+// The session's daily window as the editor describes it: "09:00 – 16:00", a window whose
+// end comes before its start "22:00 – 02:00, overnight", one with no length "10:00 –
+// 10:00, never (no length)".
+std::string describeWindow(const SessionRecord& s);
 
 // Whether a random-onset session inside its window begins at this evaluation.
 bool randomOnsetFires(const SessionRecord& s, int hour, int minute,
