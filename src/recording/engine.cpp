@@ -107,8 +107,11 @@ void TForm1::ztBird1BirdNotification(QObject* sender, int nEventID) {
     case Notification::PeaksReached:  // vocal feedback when the channel asks for it
       if (triggerButtons[c]->isChecked()) birdControls[c]->TriggerSound();
       break;
-    case Notification::PlaybackEnded:  // recording resumes after a playback
-      birdControls[c]->SetLongValue(LongValue::Suspend, Suspend::Resume);
+    case Notification::PlaybackEnded:  // recording resumes after a playback ...
+    case Notification::PlaybackNotPlayed:
+      // ... once no sound asked for is still to play (a newer sound may have cut this one
+      // short, or taken its place before it started).
+      if (birdControls[c]->soundsAsked() == 0) birdControls[c]->SetLongValue(LongValue::Suspend, Suspend::Resume);
       break;
     default:
       break;

@@ -1,9 +1,11 @@
 // The accelerated soak: ten channels recording songs sung at random times, keys pecked
-// on the stand-in card every second on every channel, two training sessions per channel,
-// while the station's clock runs through days and nights much faster than real time; the
-// database server is restarted twice and the sound device stops delivering once. At the
-// end every song must be a kept file, every peck and playback a row in `key_pecks`, every
-// playback triggered must have played, and memory must not have grown.
+// on the stand-in card every second on every channel, two training sessions per channel
+// (a key session that runs past lights-off, and a passive one), while the station's clock
+// runs through days and nights much faster than real time; the database server is
+// restarted twice and the sound device stops delivering once. At the end every song must
+// be a kept file, every peck and playback a row in `key_pecks`, every playback triggered
+// must have played (or been told as not played), each session must have played exactly
+// its quota on every day, and memory must not have grown.
 //
 //   TIRRA_SOAK_DAYS     simulated days (default 1)
 //   TIRRA_SOAK_MINUTES  real minutes they take (default 3)
@@ -82,10 +84,13 @@ class SoakServer {
   QTemporaryDir dir_;
 };
 
-// The simulated day of every channel: lights 7 to 19; session 1 on key 1 from 8 to 12,
-// session 2 passive from 13 to 18.
-constexpr int kKeyStart = 8, kKeyEnd = 12;
-constexpr int kPassiveStart = 13, kPassiveEnd = 18;
+// The simulated day of every channel: lights 7 to 19; session 1 on key 1 from 8 to 20,
+// past lights-off (a session is not evaluated at night, so it stays in effect until the
+// next morning's first evaluation at 7, which ends it and renews it for the day), with a
+// quota of 25; session 2 passive from 13 to 18, odds 0.5 per second, with a quota of 10.
+constexpr int kLightsOn = 7, kLightsOff = 19;
+constexpr int kKeyStart = 8, kKeyEnd = 20, kKeyQuota = 25;
+constexpr int kPassiveStart = 13, kPassiveEnd = 18, kPassiveQuota = 10;
 
 class Soak : public StationTest {
  protected:
@@ -110,9 +115,11 @@ class Soak : public StationTest {
     for (int c = 0; c < 10; ++c) {
       updateBirdRow(c, {{"training", 1}, {"bird_ID", QStringLiteral("soak%1").arg(c + 1)}});
       updateSessionRow(2 * c, {{"enabled", 1}, {"start_hour", kKeyStart}, {"end_hour", kKeyEnd}, {"operant", 1},
-                               {"sound_folder", "c:\\tirra\\songs"}, {"gap", 20.0}});
+                               {"sound_folder", "c:\\tirra\\songs"}, {"gap", 20.0}, {"enable_quota", 1},
+                               {"quota", kKeyQuota}});
       updateSessionRow(2 * c + 1, {{"enabled", 1}, {"start_hour", kPassiveStart}, {"end_hour", kPassiveEnd},
-                                   {"operant", 0}, {"odds", 0.1}, {"playback_list", 0}, {"gap", 20.0}});
+                                   {"operant", 0}, {"odds", 0.5}, {"playback_list", 0}, {"gap", 20.0},
+                                   {"enable_quota", 1}, {"quota", kPassiveQuota}});
     }
     // Key 1 of every channel on port 0, line 0: one press is a peck in every box.
     for (int c = 0; c < 10; ++c)
@@ -144,11 +151,16 @@ class Soak : public StationTest {
   // marginHours: twice the simulated time between two evaluations, at the pace the
   // machine keeps.
   static double hourOf(const QDateTime& t) { return t.time().msecsSinceStartOfDay() / 3600000.0; }
+  // The key session is in effect from its start until the first evaluation after lights
+  // on the next morning.
   static bool nearKeySessionEdge(const QDateTime& t, double marginHours) {
     const double h = hourOf(t);
-    return std::abs(h - kKeyStart) < marginHours || std::abs(h - kKeyEnd) < marginHours;
+    return std::abs(h - kKeyStart) < marginHours || std::abs(h - kLightsOn) < marginHours;
   }
-  static bool inKeySession(const QDateTime& t) { return hourOf(t) > kKeyStart && hourOf(t) < kKeyEnd; }
+  bool inKeySession(const QDateTime& t) const {
+    const double h = hourOf(t);
+    return h > kKeyStart || (h < kLightsOn && t.date() > origin.date());
+  }
 
   const QDateTime origin{QDate(2026, 3, 2), QTime(6, 0, 0)};
   SoakServer server;
@@ -166,8 +178,8 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   const double minutes = envNumber("TIRRA_SOAK_MINUTES", 3);
   TForm1& f = form();
 
-  f.lightsOn->setValue(7);
-  f.lightsOff->setValue(19);
+  f.lightsOn->setValue(kLightsOn);
+  f.lightsOff->setValue(kLightsOff);
   f.NIcard_exists->setChecked(true);
   f.widget<QCheckBox>("key_track")->setChecked(true);
   f.widget<QSlider>("SoundDurTb")->setValue(10);
@@ -177,11 +189,12 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(bird(c)->GetLongValue(tirra::rec::LongValue::State), 1) << "channel " << c + 1 << ": " << messagesShown();
   }
-  // Every playback the channels report as ended, per channel.
-  std::array<int, 10> played{};
+  // Every playback the channels report as played, and as not played, per channel.
+  std::array<int, 10> played{}, notPlayed{};
   for (int c = 0; c < 10; ++c)
-    QObject::connect(bird(c), &TztBird::OnBirdNotification, [&played, c](TztBird*, int code) {
+    QObject::connect(bird(c), &TztBird::OnBirdNotification, [&played, &notPlayed, c](TztBird*, int code) {
       if (code == tirra::rec::Notification::PlaybackEnded) ++played[static_cast<std::size_t>(c)];
+      if (code == tirra::rec::Notification::PlaybackNotPlayed) ++notPlayed[static_cast<std::size_t>(c)];
     });
   // The device delivers from the start: opening its input reads from the pipe.
   feeder->start(/*mean seconds between songs*/ 15, /*spacing*/ 3);
@@ -317,14 +330,42 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     ADD_FAILURE() << "pecks pressed at " << owedAt.join(" ").toStdString() << "\nrows at "
                   << logged.join(" ").toStdString();
   }
+  // Every sound asked for is answered: those of the last ticks arrive now.
+  auto answered = [&] {
+    return std::accumulate(played.begin(), played.end(), 0) + std::accumulate(notPlayed.begin(), notPlayed.end(), 0);
+  };
+  EXPECT_TRUE(waitFor([&] { return answered() >= triggered; }, 30000));
   const int playedAll = std::accumulate(played.begin(), played.end(), 0);
+  const int notPlayedAll = std::accumulate(notPlayed.begin(), notPlayed.end(), 0);
+  const int notPlayedTold = static_cast<int>(f.messages->toPlainText().count(QStringLiteral(" not played")));
+
+  // Day by day, each session of each channel played exactly its quota: the key session
+  // (key code 1) and the passive one (key code 0), on every whole simulated day.
+  const int wholeDays = static_cast<int>(days);
+  QStringList quotaMisses;
+  for (int d = 0; d < wholeDays; ++d) {
+    const QDate date = origin.date().addDays(d);
+    for (int c = 0; c < 10; ++c)
+      for (const auto& [key, quota] : {std::pair{1, kKeyQuota}, std::pair{0, kPassiveQuota}}) {
+        const int n = db().scalar("SELECT COUNT(*) FROM key_pecks WHERE bird_ID = ? AND date = ? AND key_pecked = ?"
+                                  " AND song_played <> 'keypeck event'",
+                                  {QStringLiteral("soak%1").arg(c + 1), date, key})
+                          .toInt();
+        if (n != quota)
+          quotaMisses << QStringLiteral("%1 channel %2 %3: %4 of %5")
+                             .arg(date.toString(Qt::ISODate)).arg(c + 1).arg(key ? "key" : "passive").arg(n).arg(quota);
+      }
+  }
 
   std::printf("\nsoak: %.1f simulated days in %.1f real minutes\n", days, clock.elapsed() / 60000.0);
   std::printf("  resident memory   start %ld kB, middle %ld kB, end %ld kB\n", memoryStart, memoryMiddle, memoryEnd);
   std::printf("  songs sung %d, files kept %d\n", songs, kept);
   std::printf("  pecks pressed in key sessions %d (%d presses on 10 channels), rows %d\n", pecksPressed, presses,
               peckRows);
-  std::printf("  playbacks triggered %d, rows %d, played %d\n", triggered, playbackRows, playedAll);
+  std::printf("  playbacks triggered %d, rows %d, played %d, not played %d (told %d)\n", triggered, playbackRows,
+              playedAll, notPlayedAll, notPlayedTold);
+  std::printf("  sessions that missed their quota on a day: %d%s\n", static_cast<int>(quotaMisses.size()),
+              quotaMisses.isEmpty() ? "" : qPrintable(": " + quotaMisses.join(", ")));
   const QStringList messages = prompts().messages();
   std::printf("  message boxes %d%s\n", static_cast<int>(messages.size()),
               messages.isEmpty() ? "" : qPrintable(": " + messages.join(" | ")));
@@ -337,7 +378,9 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   EXPECT_EQ(peckRows, pecksPressed);
   EXPECT_GT(triggered, 0);
   EXPECT_EQ(playbackRows, triggered);
-  EXPECT_EQ(playedAll, triggered);
+  EXPECT_EQ(playedAll + notPlayedAll, triggered);
+  EXPECT_EQ(notPlayedTold, notPlayedAll) << "every sound not played is told";
+  EXPECT_TRUE(quotaMisses.isEmpty()) << quotaMisses.join(", ").toStdString();
   EXPECT_LE(memoryEnd, memoryStart + memoryStart / 10) << "resident memory grew by more than 10 %";
 }
 

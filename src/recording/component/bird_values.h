@@ -120,12 +120,16 @@ struct DisplayType {
 };
 
 // What a bird control reports through OnBirdNotification. The station acts on these
-// three and ignores every other code.
+// and ignores every other code. Every TriggerSound is answered exactly once: with
+// PlaybackEnded when its sound started (and played to its end, or was cut short by a
+// newer sound or by the engine's stop), or with PlaybackNotPlayed when it never started,
+// the reason told through OnBirdMessage first.
 struct Notification {
   enum Code : int {
-    RecordingStarted = 2,  // the threshold was met and a recording has begun
-    PeaksReached = 5,      // the peaks of one recording reached long PeakTrigger
-    PlaybackEnded = 6,     // the sound started by TriggerSound has finished, or could not play
+    RecordingStarted = 2,   // the threshold was met and a recording has begun
+    PeaksReached = 5,       // the peaks of one recording reached long PeakTrigger
+    PlaybackEnded = 6,      // the sound started by TriggerSound has finished
+    PlaybackNotPlayed = 7,  // the sound asked for never started
   };
 };
 

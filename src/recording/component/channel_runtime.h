@@ -24,6 +24,7 @@ namespace tirra::rec {
 // A prepared sound travelling to the output callback and back.
 struct PlaybackItem {
   std::vector<float> samples;
+  QString file;            // what the sound is, for the reports
   std::size_t pos = 0;     // advanced by the callback only
   bool replaced = false;   // set by the callback when a newer sound took its place
 };

@@ -239,39 +239,46 @@ void RecordingWorker::applyCommands(Channel& ch) {
   if (configured && allConfigured_) resolveMasters();  // letters or modes may have changed
 }
 
-// Prepares a sound and hands it to the output callback; a sound that cannot play
-// raises PlaybackEnded at once and says why on the channel's view.
+// A sound that never started: the reason on the channel's view and in the station's
+// log, then its answer.
+void RecordingWorker::notPlayed(Channel& ch, const QString& why) {
+  ch.report(QStringLiteral("Playback: ") + why);
+  ch.notify(Notification::PlaybackNotPlayed);
+}
+
+// Prepares a sound and hands it to the output callback. Every sound asked for is
+// answered once: PlaybackEnded once it has played (to its end or cut short),
+// PlaybackNotPlayed with the reason when it never started.
 void RecordingWorker::play(Channel& ch, const ChannelCommand& cmd) {
   if (ch.rt->outputStream < 0) {
-    ch.report(QStringLiteral("Playback: no sound output for this channel; %1 not played").arg(cmd.file));
-    ch.notify(Notification::PlaybackEnded);
+    notPlayed(ch, QStringLiteral("no sound output for this channel; %1 not played").arg(cmd.file));
     return;
   }
   PlaybackSound sound = loadPlaybackSound(cmd.file, cmd.gain);
   if (!sound.error.isEmpty() || sound.samples.empty()) {
-    ch.report(QStringLiteral("Playback: ") +
-              (sound.error.isEmpty() ? QStringLiteral("%1 holds no sound").arg(cmd.file) : sound.error));
-    ch.notify(Notification::PlaybackEnded);
+    notPlayed(ch, sound.error.isEmpty() ? QStringLiteral("%1 holds no sound").arg(cmd.file) : sound.error);
     return;
   }
   OutputStream* out = outputs_[static_cast<std::size_t>(ch.rt->outputStream)];
   auto* item = new PlaybackItem;
   item->samples = std::move(sound.samples);
+  item->file = cmd.file;
   ++outputBusy_[static_cast<std::size_t>(ch.rt->outputStream)];
-  // A sound that had not started yet is dropped in favour of the new one; it never
-  // played, so it raises nothing.
+  // A sound that had not started yet (the output has not asked for sound since) gives
+  // way to the new one; it never played, and says so.
   if (PlaybackItem* unplayed = ch.rt->playback.post(item)) {
+    notPlayed(ch, QStringLiteral("%1 not played: the next sound came before it started").arg(unplayed->file));
     delete unplayed;
     --outputBusy_[static_cast<std::size_t>(ch.rt->outputStream)];
   }
   const QString error = out->start();
   if (!error.isEmpty()) {
-    ch.report(QStringLiteral("Playback: the output cannot start (%1)").arg(error));
     for (PlaybackItem* p : ch.rt->playback.takeAllStopped()) {
+      // The stream was not running: nothing of this channel had started.
+      notPlayed(ch, QStringLiteral("the output cannot start (%1); %2 not played").arg(error, p->file));
       delete p;
       --outputBusy_[static_cast<std::size_t>(ch.rt->outputStream)];
     }
-    ch.notify(Notification::PlaybackEnded);
   }
 }
 
@@ -283,8 +290,8 @@ bool RecordingWorker::collectPlaybacks() {
     while (PlaybackItem* p = ch->rt->playback.takeDone()) {
       any = true;
       --outputBusy_[static_cast<std::size_t>(ch->rt->outputStream)];
-      // A sound replaced by a newer one did not finish: the newer one will report.
-      if (!p->replaced) finished.push_back(ch.get());
+      // Played to its end, or cut short by a newer sound: either way it was heard.
+      finished.push_back(ch.get());
       delete p;
     }
   }
@@ -419,16 +426,18 @@ void RecordingWorker::finish() {
     if (ch->recorder.settings().mode != RecorderSettings::Mode::Slave) ch->recorder.finishAll();
   for (auto& ch : channels_)
     if (ch->recorder.settings().mode == RecorderSettings::Mode::Slave) ch->recorder.finishAll();
-  // Playbacks: stop the outputs, then every sound still in a slot was cut short.
+  // Playbacks: stop the outputs; every sound still in a slot was cut short, or never
+  // started at all.
   for (OutputStream* out : outputs_) out->stop();
   collectPlaybacks();
   for (auto& ch : channels_) {
-    bool cut = false;
     for (PlaybackItem* p : ch->rt->playback.takeAllStopped()) {
-      cut = cut || !p->replaced;
+      if (p->pos > 0 || p->replaced)
+        ch->notify(Notification::PlaybackEnded);
+      else
+        notPlayed(*ch, QStringLiteral("%1 not played: recording stopped before it started").arg(p->file));
       delete p;
     }
-    if (cut) ch->notify(Notification::PlaybackEnded);
   }
   std::fill(outputBusy_.begin(), outputBusy_.end(), 0);
   for (auto& ch : channels_) {

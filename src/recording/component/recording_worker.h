@@ -38,6 +38,7 @@ class RecordingWorker {
   void finish();
   void applyCommands(Channel& ch);
   void play(Channel& ch, const ChannelCommand& cmd);
+  void notPlayed(Channel& ch, const QString& why);
   bool collectPlaybacks();
   void resolveMasters();
   bool feed(Channel& ch, std::size_t limit);

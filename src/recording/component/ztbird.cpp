@@ -200,10 +200,14 @@ void TztBird::postConfiguration() {
 
 void TztBird::TriggerSound() {
   const QString stored = strings_.value(StringValue::PlaybackSound);
+  ++soundsAsked_;
   if (!runtime_) {
-    // Nothing can play while the engine is stopped; the station still hears the end.
-    setViewMessage(QStringLiteral("Playback: the engine is stopped; %1 not played").arg(stored));
-    QMetaObject::invokeMethod(this, [this] { deliverNotification(Notification::PlaybackEnded); }, Qt::QueuedConnection);
+    // Nothing plays on a channel the engine does not run; the station hears why.
+    const QString why = QStringLiteral("Playback: the channel is not recording; %1 not played").arg(stored);
+    QMetaObject::invokeMethod(this, [this, why] {
+      deliverMessage(why);
+      deliverNotification(Notification::PlaybackNotPlayed);
+    }, Qt::QueuedConnection);
     return;
   }
   ChannelCommand c;
@@ -243,7 +247,11 @@ tirra::rec::ChannelStatus TztBird::status() const {
   return runtime_ ? runtime_->status() : lastStatus_;
 }
 
-void TztBird::deliverNotification(int code) { emit OnBirdNotification(this, code); }
+void TztBird::deliverNotification(int code) {
+  if ((code == Notification::PlaybackEnded || code == Notification::PlaybackNotPlayed) && soundsAsked_ > 0)
+    --soundsAsked_;
+  emit OnBirdNotification(this, code);
+}
 
 void TztBird::setViewMessage(const QString& message) {
   message_ = message;

@@ -47,8 +47,11 @@ class TztBird : public QWidget {
   float GetFloatValue(int id) const;
   void SetFloatValue(int id, float value);
 
-  // Plays the WAV file named by string value 2; notification 6 follows when it ends.
+  // Plays the WAV file named by string value 2; notification 6 follows when it ends, 7
+  // when it never started.
   void TriggerSound();
+  // Sounds asked for by TriggerSound and not yet answered with notification 6 or 7.
+  int soundsAsked() const { return soundsAsked_; }
   // The control's own modal setup dialog (input and output devices, bird name).
   void InvokeConfigureDlg();
 
@@ -101,6 +104,7 @@ class TztBird : public QWidget {
   tirra::rec::ChannelRuntime* runtime_ = nullptr;  // while the engine runs
   tirra::rec::ChannelStatus lastStatus_;
   QString message_;
+  int soundsAsked_ = 0;
   tirra::rec::WaveformDisplay display_;
   // The picture on screen is older than the view's columns and status (the view was
   // hidden, or all of it changed): the next frame draws all of it.

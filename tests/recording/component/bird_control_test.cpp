@@ -194,10 +194,12 @@ TEST_F(NoDeviceEngine, StartsAndStopsCleanlyAndEachChannelSaysWhyNothingRecords)
   EXPECT_EQ(engine->StopEngine(), 0) << "stopping a stopped engine is harmless";
 }
 
-TEST_F(NoDeviceEngine, PlaybackThatCannotPlayEndsAtOnceWithNotification6) {
+TEST_F(NoDeviceEngine, PlaybackThatCannotPlayIsAnsweredAtOnceWithNotification7) {
   birds[0]->SetStringValue(2, QStringLiteral("c:\\songs\\missing.wav"));
   birds[0]->TriggerSound();  // engine stopped
-  ASSERT_TRUE(waitFor([&] { return received.count(6) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return received.count(7) == 1; }));
+  EXPECT_EQ(received.count(6), 0);
+  EXPECT_EQ(birds[0]->soundsAsked(), 0);
   EXPECT_TRUE(birds[0]->viewMessage().contains(QStringLiteral("not played"))) << birds[0]->viewMessage().toStdString();
 
   birds[1]->SetStringValue(2, QStringLiteral("c:\\songs\\missing.wav"));
@@ -205,7 +207,7 @@ TEST_F(NoDeviceEngine, PlaybackThatCannotPlayEndsAtOnceWithNotification6) {
   engine->StartEngine();
   EXPECT_TRUE(birds[1]->GetStringValue(7).startsWith(QStringLiteral("invalid"))) << birds[1]->GetStringValue(7).toStdString();
   birds[1]->TriggerSound();
-  ASSERT_TRUE(waitFor([&] { return received.count(6) == 2; }));
+  ASSERT_TRUE(waitFor([&] { return received.count(7) == 2; }));
   EXPECT_EQ(received.events.back().first, birds[1]);
   EXPECT_TRUE(birds[1]->viewMessage().startsWith(QStringLiteral("Playback"))) << birds[1]->viewMessage().toStdString();
   engine->StopEngine();

@@ -376,11 +376,12 @@ TEST_F(PlaybackTest, PlaysTheFileScaledByTheVolumeOnTheBirdsOutputThen6) {
   EXPECT_TRUE(onUiThread);
 }
 
-TEST_F(PlaybackTest, MissingFileRaises6AtOnceAndSaysSoOnTheView) {
+TEST_F(PlaybackTest, MissingFileRaises7AtOnceAndSaysSoOnTheView) {
   TztBird* bird = addPlayer(0, QStringLiteral("c:\\songs\\not-there.wav"), 0);
   ASSERT_EQ(engine->StartEngine(), 0);
   bird->TriggerSound();
-  ASSERT_TRUE(waitFor([&] { return count(bird, 6) == 1; }, 2000));
+  ASSERT_TRUE(waitFor([&] { return count(bird, 7) == 1; }, 2000));
+  EXPECT_EQ(count(bird, 6), 0);
   EXPECT_TRUE(bird->viewMessage().contains(QStringLiteral("not found"))) << bird->viewMessage().toStdString();
   // An unreadable file the same way.
   QDir().mkpath(home.path() + "/songs");
@@ -390,9 +391,36 @@ TEST_F(PlaybackTest, MissingFileRaises6AtOnceAndSaysSoOnTheView) {
   junk.close();
   bird->SetStringValue(2, QStringLiteral("c:\\songs\\junk.wav"));
   bird->TriggerSound();
-  ASSERT_TRUE(waitFor([&] { return count(bird, 6) == 2; }, 2000));
+  ASSERT_TRUE(waitFor([&] { return count(bird, 7) == 2; }, 2000));
   EXPECT_TRUE(bird->viewMessage().contains(QStringLiteral("cannot read"))) << bird->viewMessage().toStdString();
   EXPECT_TRUE(engine->isRunning());
+}
+
+// Sounds asked for faster than they play: each is answered exactly once, with 6 when it
+// started (to its end, or cut short by the next) and with 7 and the reason when the next
+// took its place before it started. A playback logged is thus a
+// sound heard, or a sound the station was told of.
+TEST_F(PlaybackTest, SoundsAskedForFasterThanTheyPlayAreEachAnsweredOnce) {
+  QDir().mkpath(home.path() + "/songs");
+  const Samples song = burst(22051, 16000, 100);
+  ASSERT_TRUE(writeWav(home.path() + "/songs/a.wav", song));
+  TztBird* bird = addPlayer(0, QStringLiteral("c:\\songs\\a.wav"), 0);
+  QStringList told;
+  QObject::connect(bird, &TztBird::OnBirdMessage, [&](TztBird*, const QString& m) { told << m; });
+  ASSERT_EQ(engine->StartEngine(), 0);
+  constexpr int kAsked = 12;
+  for (int i = 0; i < kAsked; ++i) bird->TriggerSound();
+  ASSERT_TRUE(waitFor([&] { return count(bird, 6) + count(bird, 7) == kAsked; }, 10000))
+      << count(bird, 6) << " ended, " << count(bird, 7) << " not played";
+  EXPECT_GE(count(bird, 6), 1);
+  EXPECT_EQ(told.filter(QStringLiteral("not played")).size(), count(bird, 7));
+  EXPECT_EQ(bird->soundsAsked(), 0);
+  engine->StopEngine();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count(bird, 6) + count(bird, 7), kAsked) << "no answer twice";
+  const Samples out = BirdBox::instance().played(2, 0);
+  const long start = findStart(out);
+  ASSERT_GE(start, 0);
 }
 
 }  // namespace
