@@ -161,6 +161,7 @@ class TForm1 : public QMainWindow {
   // channel rows (channel_rows.cpp)
   void loadChannelRow(int c);
   void saveChannelRow(int c);
+  void saveBirdQuota(int c);  // the quota, song_quota and bio_feedback columns of the bird row
   void saveAllChannels();
   void SaveDefaultClick();
   void save_configClick();
