@@ -48,6 +48,8 @@ tirra::operant::KeyPeckJournal& TForm1::keypeckJournal() {
       waiting->setText(QStringLiteral("%1 key-peck rows wait for the database").arg(rows));
       waiting->setVisible(rows > 0);
     });
+    // Rows that reached the server show in the key-peck grid while it is on screen.
+    connect(keypeckJournal_.get(), &KeyPeckJournal::waitingChanged, this, [this] { followNewKeypeckRows(); });
     connect(keypeckJournal_.get(), &KeyPeckJournal::writeFailed, this,
             [this](const QString& why) { systemMessage("Key-peck rows wait: " + why); });
   }
@@ -70,6 +72,9 @@ void TForm1::openKeyPeckJournal() {
 void TForm1::logKeyPeck(const QString& bird, int key, const QString& song, const QString& date,
                         const QString& time) {
   keypeckJournal().append({bird, key, song, date, time});
+  // The grid on screen reads it shortly (the journal's writer is quick; if it is not,
+  // its waitingChanged brings another read when the row is in).
+  followNewKeypeckRows();
 }
 
 void TForm1::runSessionTick(int s) {

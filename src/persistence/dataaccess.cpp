@@ -31,7 +31,33 @@ QString serverText(const QSqlError& e) {
   return server.isEmpty() ? e.text().trimmed() : server;
 }
 
-[[noreturn]] void fail(const QSqlError& e) { throw StationError(serverText(e)); }
+// A failed statement: the server's words, and the client library's number for the
+// failure, which tells a refusal from a server that could not be reached.
+class StatementError : public StationError {
+ public:
+  StatementError(const QString& text, const QString& code) : StationError(text), code_(code) {}
+  // The server never answered: its machine or the network is down, it is restarting, or
+  // the connection broke before the answer came. The statement may well go through later.
+  bool serverAway() const {
+    static const QStringList away{
+        QStringLiteral("1040"),  // too many connections
+        QStringLiteral("1053"),  // the server is shutting down
+        QStringLiteral("1927"),  // the connection was killed
+        QStringLiteral("2002"),  // cannot connect through the socket
+        QStringLiteral("2003"),  // cannot connect to the host
+        QStringLiteral("2005"),  // unknown host
+        QStringLiteral("2006"),  // the server has gone away
+        QStringLiteral("2013"),  // the connection was lost during the statement
+        QStringLiteral("2055"),  // the connection was lost at a system error
+    };
+    return away.contains(code_);
+  }
+
+ private:
+  QString code_;
+};
+
+[[noreturn]] void fail(const QSqlError& e) { throw StatementError(serverText(e), e.nativeErrorCode()); }
 
 QString newConnectionName() {
   static QAtomicInt counter;
@@ -425,6 +451,22 @@ void Table::cancel() {
   d->changed.clear();
 }
 
+QSqlQuery Table::sendPending(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+  try {
+    return run(db, statement, values);
+  } catch (const StatementError& e) {
+    // A server that is away leaves the change pending for a later post; a refusal would
+    // be refused again at every later move, so it is dropped.
+    if (!e.serverAway()) dropRefused(e.text());
+    throw;
+  }
+}
+
+void Table::dropRefused(const QString& why) {
+  cancel();
+  if (conn_.writeRefused) conn_.writeRefused(table_, why);
+}
+
 void Table::post() {
   if (!open_) notOpen(table_);
   if (d->mode == Impl::Mode::Browse) return;
@@ -460,9 +502,12 @@ void Table::post() {
     }
     QString statement = "UPDATE " + quoted(table_) + " SET " + sets.join(", ") + " WHERE " + where.join(" AND ");
     if (d->key.isEmpty()) statement += " LIMIT 1";
-    QSqlQuery q = run(db, statement, values);
-    if (q.numRowsAffected() == 0)
-      throw StationError(QStringLiteral("The row being edited no longer exists in table %1").arg(table_));
+    QSqlQuery q = sendPending(db, statement, values);
+    if (q.numRowsAffected() == 0) {
+      const QString gone = QStringLiteral("The row being edited no longer exists in table %1").arg(table_);
+      dropRefused(gone);
+      throw StationError(gone);
+    }
 
     const QVariantList newRow = d->buffer;
     const int keep = d->cur;
@@ -504,7 +549,7 @@ void Table::post() {
   }
   const QString statement =
       "INSERT INTO " + quoted(table_) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
-  QSqlQuery q = run(db, statement, values);
+  QSqlQuery q = sendPending(db, statement, values);
   const QVariant newId = q.lastInsertId();
   const QVariantList newRow = d->buffer;
   const QVector<bool> wasSet = d->changed;

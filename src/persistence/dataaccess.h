@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class QSqlQuery;
+
 namespace tirra::db {
 
 // What the user is asked for when the station cannot log in by itself.
@@ -52,6 +54,12 @@ class Connection {
   // Asks the user for the login; returns false when cancelled. The window supplies it
   // (the "Connect" dialog); without one the station connects with what it has.
   std::function<bool(LoginDetails&)> loginDialog;
+  // Told when the server refused a table's pending edit or new row (a value too long for
+  // its column, a trigger or constraint that says no): the change is dropped, so that it
+  // does not stand in the way of every later write, and the error still reaches the
+  // caller. Gets the table's name and the server's words. The window writes them into
+  // its System Messages.
+  std::function<void(const QString& table, const QString& serverText)> writeRefused;
   // Makes a later statement address another database of the same server.
   void setDatabase(const QString& name);
   // The Qt connection (connected on demand through ensureConnected()).
@@ -119,6 +127,9 @@ class Table {
   void insert();  // posts a pending new row, then starts another one
   // Writes the pending edit (UPDATE by primary key; throws when the row is gone) or the
   // new row (INSERT, then the rows are read again and the new row is current).
+  // When the server refuses the change, or the edited row is gone, the change is dropped
+  // (the connection's writeRefused says so) and the error is thrown; when the server
+  // cannot be reached the change stays pending, to be written by a later post or move.
   void post();
   void cancel();
   // Adds several rows with one statement: each row holds values for the named columns in
@@ -142,6 +153,10 @@ class Table {
   // Before the cursor moves or a new row starts: a pending edit or new row with changes
   // is written, one without changes is dropped.
   void settlePending();
+  // Runs the statement that writes the pending change; on a refusal drops the change.
+  QSqlQuery sendPending(const QSqlDatabase& db, const QString& statement, const QVariantList& values);
+  // Drops the pending change and tells the connection's writeRefused why.
+  void dropRefused(const QString& why);
 
   struct Impl;  // rows, columns and the pending edit (dataaccess.cpp)
   std::unique_ptr<Impl> d;

@@ -234,15 +234,17 @@ void TForm1::saveAllChannels() {
   // The training settings other modules read from the bird rows: the quota of the
   // channel's first session (2c). (Taking session c's, as once done, gave every channel
   // but the first another channel's quota.)
-  for (int c = 0; c < 10; ++c) {
-    if (!channelRowLoaded[c]) continue;
-    current.moveTo(c + 3);
-    current.edit();
-    current.setField("quota", flag(sessionRecords[2 * c].quotaEnabled));
-    current.setField("song_quota", sessionRecords[2 * c].quota);
-    current.setField("bio_feedback", flag(biofeedbackBoxes[c]->isChecked()));
-    current.post();
-  }
+  for (int c = 0; c < 10; ++c) saveBirdQuota(c);
+}
+
+void TForm1::saveBirdQuota(int c) {
+  if (!channelRowLoaded[c]) return;
+  current.moveTo(c + 3);
+  current.edit();
+  current.setField("quota", flag(sessionRecords[2 * c].quotaEnabled));
+  current.setField("song_quota", sessionRecords[2 * c].quota);
+  current.setField("bio_feedback", flag(biofeedbackBoxes[c]->isChecked()));
+  current.post();
 }
 
 void TForm1::SaveDefaultClick() { saveAllChannels(); }

@@ -257,7 +257,12 @@ void Tanimals_form::showAnimalRecord() {
   line("audio")->setText(animals_->fieldText("audio"));
   line("attributes")->setText(animals_->fieldText("attributes"));
   line("photoperiod")->setText(animals_->fieldText("photoperiod"));
-  line("name")->setText(animals_->fieldText("bird_name"));
+  // A lab's register may keep longer names than a typed one (its table made by another
+  // program): the name is shown whole, so that a channel takes it whole or refuses it,
+  // never a cut one.
+  const QString stored = animals_->fieldText("bird_name");
+  line("name")->setMaxLength(std::max(line("name")->maxLength(), int(stored.size())));
+  line("name")->setText(stored);
   line("name_view")->setText(line("name")->text());
   part<QComboBox>("gender")->setCurrentIndex(animals_->fieldText("sex") == "M" ? 0 : 1);
   line("weight")->setText(animals_->fieldText("weight"));

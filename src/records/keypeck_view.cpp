@@ -1,8 +1,16 @@
 // The activity log on "Log && options": the key_pecks rows in a grid, how many rows are
 // fetched, and emptying the table; and the two "Keep track of all key pecks" boxes.
+//
+// The grid is current while it is on screen: it is read when it comes into view, when
+// the station logs rows or its journal writes them to the server, and every few seconds
+// for rows that other programs add. Nothing is read while it is out of view.
 #include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QEvent>
 #include <QTableView>
+#include <functional>
+
+#include "platform/errorguard.h"
 
 #include "platform/off_thread.h"
 #include "platform/prompts.h"
@@ -60,10 +68,58 @@ void showRows(TForm1* f) {
   model->setRows(std::move(rows));
 }
 
+// Reads the grid, one read at a time: a read turns the event loop while it waits, and a
+// timer or the journal may ask for another meanwhile; such requests become one more read
+// after it (while the grid is still on screen).
+void readGrid(TForm1* f, const std::function<bool()>& wanted) {
+  if (f->keypeckReading) {
+    f->keypeckReadAgain = true;
+    return;
+  }
+  f->keypeckReading = true;
+  struct Finished {
+    TForm1* f;
+    ~Finished() {
+      f->keypeckReading = false;
+      f->keypeckReadAgain = false;
+    }
+  } finished{f};
+  do {
+    f->keypeckReadAgain = false;
+    showRows(f);
+  } while (f->keypeckReadAgain && wanted());
+}
+
+bool gridOnScreen(const TForm1* f) { return f->widget<QTableView>("playbackDisplay")->isVisible(); }
+
+// Tells when a widget comes into view or goes out of it (its page chosen or left, the
+// window shown or hidden, the widget itself shown or hidden).
+class ViewWatcher : public QObject {
+ public:
+  ViewWatcher(QWidget* watched, std::function<void(bool)> changed)
+      : QObject(watched), changed_(std::move(changed)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) changed_(true);
+    if (e->type() == QEvent::Hide) changed_(false);
+    return false;
+  }
+
+ private:
+  std::function<void(bool)> changed_;
+};
+
+// How often the grid on screen looks for rows other programs added.
+constexpr int kPollMs = 5000;
+// New rows of the station are read this long after the first notice, so that a burst of
+// pecks costs one read.
+constexpr int kFollowMs = 250;
+
 }  // namespace
 
 void TForm1::BitBtn6Click() {
-  showRows(this);
+  readGrid(this, [] { return true; });
   auto* grid = widget<QTableView>("playbackDisplay");
   grid->setVisible(grid->isHidden());
 }
@@ -76,7 +132,7 @@ void TForm1::empty_tableClick() {
   keypeckTable.emptyTable();
   keypeckTable.setOrder(tirra::records::peckOrder(true));
   keypeckTable.open();
-  showRows(this);
+  refreshKeypeckGrid();
 }
 
 void TForm1::keypeck_TbChange() {
@@ -88,7 +144,56 @@ void TForm1::keypeck_TbChange() {
   keypeckRefresh.start();
 }
 
-void TForm1::refreshKeypeckGrid() { showRows(this); }
+void TForm1::refreshKeypeckGrid() {
+  if (!gridOnScreen(this)) return;  // read when it comes into view
+  readGrid(this, [this] { return gridOnScreen(this); });
+}
+
+void TForm1::keepKeypeckGridCurrent() {
+  // Never asks for a login on its own: a station waiting for one reads once it has it.
+  if (!MyConnection1.connected() && MyConnection1.LoginPrompt) return;
+  try {
+    refreshKeypeckGrid();
+    keypeckReadFailure.clear();
+  } catch (...) {
+    // Said once, not at every look while the server is away.
+    const QString why = tirra::errorText(std::current_exception());
+    if (why == keypeckReadFailure) return;
+    keypeckReadFailure = why;
+    systemMessage("The key-peck log could not be read: " + why);
+  }
+}
+
+void TForm1::followNewKeypeckRows() {
+  if (keypeckFollow && gridOnScreen(this) && !keypeckFollow->isActive()) keypeckFollow->start();
+}
+
+void TForm1::followKeypeckGrid() {
+  // The timers belong to the watcher: whatever show or hide event the grid gets, the
+  // last ones while the window is destroyed included, finds them.
+  auto* follow = new QTimer;
+  auto* poll = new QTimer;
+  auto* watcher = new ViewWatcher(widget<QTableView>("playbackDisplay"), [follow, poll](bool shown) {
+    if (shown) {
+      follow->start();  // read as soon as the page has been drawn
+      poll->start();
+    } else {
+      follow->stop();
+      poll->stop();
+    }
+  });
+  follow->setParent(watcher);
+  follow->setObjectName("keypeckFollow");
+  follow->setSingleShot(true);
+  follow->setInterval(kFollowMs);
+  poll->setParent(watcher);
+  poll->setObjectName("keypeckPoll");
+  poll->setInterval(kPollMs);
+  for (QTimer* t : {follow, poll})
+    QObject::connect(t, &QTimer::timeout, this, [this] { tirra::guard([this] { keepKeypeckGridCurrent(); }); });
+  keypeckFollow = follow;
+  keypeckPoll = poll;
+}
 
 void TForm1::key_trackClick() {
   widget<QCheckBox>("key_track1")->setChecked(widget<QCheckBox>("key_track")->isChecked());

@@ -1,10 +1,12 @@
 // " To Excel": the key-peck rows the grid shows, or all of them, into a CSV file the
-// user names. The rows are read and the file written off the window's thread.
+// user names: the grid's rows as it shows them, or all rows read afresh. Reading and
+// writing run off the window's thread.
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "platform/off_thread.h"
@@ -37,6 +39,20 @@ std::optional<bool> askShownRows(QWidget* parent, int gridLimit) {
   return shown->isChecked();
 }
 
+// The rows the grid shows, top to bottom, as its model holds them.
+QVector<QStringList> gridRows(const QTableView* grid) {
+  QVector<QStringList> rows;
+  const QAbstractItemModel* model = grid->model();
+  if (!model) return rows;  // never read: it shows no rows
+  rows.reserve(model->rowCount());
+  for (int r = 0; r < model->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < model->columnCount(); ++c) row << model->data(model->index(r, c)).toString();
+    rows << row;
+  }
+  return rows;
+}
+
 }  // namespace
 
 void TForm1::ToExelClick() {
@@ -44,15 +60,17 @@ void TForm1::ToExelClick() {
   if (!shownRows) return;
   const QString path = tirra::prompts().saveFileName(this, "CSV files (*.csv)", "key_pecks.csv");
   if (path.isEmpty()) return;
-  tirra::records::PeckSelection sel;
-  if (*shownRows) {
-    sel.limit = keypeckTable.rowLimit();
-    sel.newestFirst = true;
-  }
-  const auto login = tirra::db::ServerLogin::of(MyConnection1);
   int written = 0;
-  // An error (server or file) reaches the guard and is shown with its text.
-  tirra::runOffWindowThread([&] { written = tirra::records::exportPecks(login, path, sel); });
+  if (*shownRows) {
+    // Exactly what the grid shows, not a fresh reading that may hold newer rows.
+    const QVector<QStringList> rows = gridRows(widget<QTableView>("playbackDisplay"));
+    tirra::runOffWindowThread([&] { tirra::records::writePecks(path, rows); });
+    written = rows.size();
+  } else {
+    const auto login = tirra::db::ServerLogin::of(MyConnection1);
+    // An error (server or file) reaches the guard and is shown with its text.
+    tirra::runOffWindowThread([&] { written = tirra::records::exportPecks(login, path, {}); });
+  }
   tirra::prompts().message(tirra::MsgKind::Information,
                            QString("%1 key-peck rows exported to %2").arg(written).arg(QDir::toNativeSeparators(path)));
 }

@@ -10,6 +10,7 @@
 
 #include "platform/prompts.h"
 #include "records/animals_form.h"
+#include "recording/component/bird_name.h"
 #include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
@@ -34,6 +35,12 @@ void TForm1::set1Click(QObject* sender) {
   const bool isNew = newButton || w->newAnimal;
   const QString name = w->findChild<QLineEdit*>("name")->text();
   if (name.isEmpty()) return;
+  // The register keeps longer names than a bird row: such a bird cannot be the channel's,
+  // and nothing changes (a new one does not join the register either).
+  if (const QString problem = tirra::rec::birdNameProblem(name); !problem.isEmpty()) {
+    tirra::prompts().message(tirra::MsgKind::Warning, problem);
+    return;
+  }
 
   const QDate hatch = w->findChild<QDateEdit*>("hatched")->date();
   const QDate training = w->findChild<QDateEdit*>("trained")->date();

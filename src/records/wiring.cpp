@@ -24,6 +24,7 @@ void TForm1::connectRecordsHandlers() {
   keypeckRefresh.setInterval(300);
   QObject::connect(&keypeckRefresh, &QTimer::timeout, this,
                    [this] { tirra::guard([this] { refreshKeypeckGrid(); }); });
+  followKeypeckGrid();
   onWidget<QCheckBox>(this, "key_track", &QCheckBox::toggled, [](TForm1* f) { f->key_trackClick(); });
   onWidget<QCheckBox>(this, "key_track1", &QCheckBox::toggled, [](TForm1* f) { f->key_track1Click(); });
 

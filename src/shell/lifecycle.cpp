@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <functional>
 
 #include "platform/errorguard.h"
 #include "recording/component/ztbirdengine.h"
@@ -54,13 +55,21 @@ void TForm1::ExitClick() {
     applyStoppedButtons();
   });
   engineRunning = false;
-  // Saves that fail are dropped: the window closes all the same.
-  tirra::guardSilently([this] {
-    applyStoppedButtons();
-    saveAllChannels();
-    for (int c = 0; c < 10; ++c) saveChannelRow(c);
-    saveAllSessions();
-  });
+  tirra::guardSilently([this] { applyStoppedButtons(); });
+  // Every row is saved on its own: a row the server refuses is reported (System Messages
+  // and standard error) and the others are still written. The window closes all the same.
+  auto save = [this](const QString& row, const std::function<void()>& write) {
+    try {
+      write();
+    } catch (...) {
+      systemMessage(QStringLiteral("%1 was not saved: %2").arg(row, tirra::errorText(std::current_exception())));
+    }
+  };
+  for (int c = 0; c < 10; ++c) save(QStringLiteral("Channel %1").arg(c + 1), [this, c] { saveChannelRow(c); });
+  for (int c = 0; c < 10; ++c)
+    save(QStringLiteral("The quota of channel %1").arg(c + 1), [this, c] { saveBirdQuota(c); });
+  for (int s = 0; s < 20; ++s)
+    save(QStringLiteral("Session %1 of channel %2").arg(s % 2 + 1).arg(s / 2 + 1), [this, s] { saveSession(s); });
   Timer1->stop();
   QCoreApplication::exit(0);
 }

@@ -130,6 +130,11 @@ void TForm1::readPropertiesAndConnect() {
   tirra::db::ServerLogin::fromProperties(tirra::localPath(Config::kStationFile)).applyTo(MyConnection1);
   sessionStartCount = 1;
   tirra::db::askThroughConnectDialog(MyConnection1);
+  // A change the server refused has been dropped; the handler's guard shows the error,
+  // and the list keeps it.
+  MyConnection1.writeRefused = [this](const QString& table, const QString& why) {
+    systemMessage(QStringLiteral("The server refused a change to table %1; the change was dropped: %2").arg(table, why));
+  };
   try {
     MyConnection1.Connect();
   } catch (...) {

@@ -162,6 +162,7 @@ class TForm1 : public QMainWindow {
   // channel rows (channel_rows.cpp)
   void loadChannelRow(int c);
   void saveChannelRow(int c);
+  void saveBirdQuota(int c);  // the quota, song_quota and bio_feedback columns of the bird row
   void saveAllChannels();
   void SaveDefaultClick();
   void save_configClick();
@@ -437,8 +438,21 @@ class TForm1 : public QMainWindow {
   void ToExelClick();
   void empty_tableClick();
   void keypeck_TbChange();
-  void refreshKeypeckGrid();  // reads the newest rows within the limit into the grid
+  // The grid is read only while it is on screen: when it comes into view, when the
+  // journal logs rows or writes them to the server, and every few seconds for rows
+  // other programs add. One read at a time; what is asked for during a read is read
+  // once after it.
+  void refreshKeypeckGrid();      // reads the newest rows within the limit, when on screen
+  void keepKeypeckGridCurrent();  // the same, a failure told in System Messages (once)
+  void followNewKeypeckRows();    // rows were logged or reached the server
+  void followKeypeckGrid();       // wiring: the grid's showing and hiding, the timers
   QTimer keypeckRefresh;      // single shot: refreshes the grid once the limit slider rests
+  // Owned by the grid's show-and-hide watcher (keypeck_view.cpp).
+  QTimer* keypeckFollow = nullptr;  // single shot: a read for new rows, at most one waiting
+  QTimer* keypeckPoll = nullptr;    // while the grid is on screen: rows of other programs
+  bool keypeckReading = false;    // a read runs (its event loop turns meanwhile)
+  bool keypeckReadAgain = false;  // asked for during that read: one more follows
+  QString keypeckReadFailure;     // what System Messages last said of a failed read
   void key_trackClick();
   void key_track1Click();
   // activity at a glance (activity_view.cpp)

@@ -2,7 +2,10 @@
 // edits, new rows, statements, errors, and the login asked for when the password fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "persistence/dataaccess.h"
@@ -324,6 +327,138 @@ TEST_F(DataAccess, ErrorsCarryTheServersText) {
   const std::string fieldError = errorOf([&] { t.field("nope"); });
   EXPECT_NE(fieldError.find("nope"), std::string::npos) << fieldError;
   EXPECT_NE(errorOf([&] { t.setField("name", "x"); }), "");  // not editing
+}
+
+// A change the server refuses is dropped: the error still reaches the caller, the
+// connection's writeRefused hears it with the server's words, and the cursor moves and
+// writes again as if the change had never been made (it used to be sent again, and
+// refused again, at every later move).
+TEST_F(DataAccess, ARefusedChangeIsDroppedAndTheNextWriteGoesThrough) {
+  makeBirds();
+  db.exec("CREATE TRIGGER no_rex_edit BEFORE UPDATE ON birds FOR EACH ROW "
+          "IF NEW.name = 'rex' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rex is kept elsewhere'; END IF");
+  db.exec("CREATE TRIGGER no_rex_new BEFORE INSERT ON birds FOR EACH ROW "
+          "IF NEW.name = 'rex' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rex is kept elsewhere'; END IF");
+  const struct {
+    const char* what;
+    std::function<void(Table&)> change;  // leaves a change pending on the cursor
+    const char* serverSays;
+  } cases[] = {
+      {"a value longer than its column", [](Table& t) { t.moveTo(1); t.edit(); t.setField("name", QString(30, 'n')); },
+       "Data too long"},
+      {"an edit a trigger refuses", [](Table& t) { t.moveTo(2); t.edit(); t.setField("name", "rex"); },
+       "rex is kept elsewhere"},
+      {"a new row a trigger refuses", [](Table& t) { t.append(); t.setField("k", 77); t.setField("name", "rex"); },
+       "rex is kept elsewhere"},
+      {"a new row whose key is taken", [](Table& t) { t.append(); t.setField("k", 20); t.setField("name", "twin"); },
+       "Duplicate entry"},
+      {"an edit of a row deleted meanwhile",
+       [this](Table& t) {
+         db.exec("INSERT INTO birds (k, name) VALUES (5, 'gone')");
+         t.refresh();
+         t.moveTo(1);
+         db.exec("DELETE FROM birds WHERE k=5");
+         t.edit();
+         t.setField("name", "lost");
+       },
+       "no longer exists"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = db.rows("SELECT * FROM birds ORDER BY k");
+    Table t(conn, "birds");
+    t.open();
+    QStringList heard;
+    conn.writeRefused = [&](const QString& table, const QString& why) { heard << table + ": " + why; };
+    c.change(t);
+    const std::string error = errorOf([&] { t.post(); });
+    EXPECT_NE(error.find(c.serverSays), std::string::npos) << error;
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard[0].startsWith("birds: ")) << heard[0].toStdString();
+    EXPECT_TRUE(heard[0].contains(c.serverSays)) << heard[0].toStdString();
+    EXPECT_EQ(db.rows("SELECT * FROM birds ORDER BY k"), before);
+    // Nothing is pending any more: moving sends nothing, and the next edit is written.
+    EXPECT_NE(errorOf([&] { t.setField("name", "x"); }), "");
+    EXPECT_EQ(errorOf([&] { t.moveTo(t.recordCount()); }), "");  // the bird of key 30
+    t.edit();
+    t.setField("name", "next");
+    EXPECT_EQ(errorOf([&] { t.post(); }), "");
+    EXPECT_EQ(nameOf(30), "next");
+    EXPECT_EQ(heard.size(), 1);
+    db.exec("UPDATE birds SET name='c' WHERE k=30");
+  }
+}
+
+// A change that cannot reach the server (no server to connect to, or the connection lost
+// while the statement ran) is no refusal: it stays pending, nothing is said through
+// writeRefused, and the next move writes it once the server answers again.
+TEST_F(DataAccess, AChangeThatCannotReachTheServerStaysPendingUntilItCan) {
+  makeBirds();
+  // A statement cut off rolls back: the row shows whether anything was written.
+  db.exec("ALTER TABLE birds ENGINE=InnoDB");
+  // An edit naming the bird "slow" takes long while the gate holds a row: long enough
+  // for the test to cut the connection under it.
+  db.exec("CREATE TABLE gate (x INT)");
+  db.exec("INSERT INTO gate VALUES (1)");
+  db.exec("CREATE TRIGGER slow_edit BEFORE UPDATE ON birds FOR EACH ROW "
+          "IF NEW.name = 'slow' AND (SELECT COUNT(*) FROM gate) > 0 THEN DO SLEEP(20); END IF");
+  const QString socket = conn.Socket;
+  std::thread cutter;
+  const struct {
+    const char* what;
+    QString name;
+    std::function<void()> away;  // run with the change pending, before the post
+    std::function<void()> back;
+  } cases[] = {
+      {"no server to connect to", "later",
+       [&] {
+         conn.Disconnect();
+         conn.Socket = "/nonexistent/tirra-test.sock";
+       },
+       [&] { conn.Socket = socket; }},
+      {"the connection lost during the statement", "slow",
+       [&] {
+         Query id(conn);
+         id.open("SELECT CONNECTION_ID()");
+         const QString victim = id.firstColumn();
+         cutter = std::thread([victim, login = tirra::db::ServerLogin::of(conn)] {
+           Connection other;
+           login.applyTo(other);
+           Query running(other);
+           for (int i = 0; i < 2000; ++i) {  // until the edit waits in the trigger
+             running.open("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE = 'User sleep'",
+                          {victim});
+             if (running.firstColumn() == "1") break;
+             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+           }
+           Command(other).execute("KILL CONNECTION " + victim);
+         });
+       },
+       [&] {
+         cutter.join();
+         db.exec("DELETE FROM gate");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t(conn, "birds");
+    t.open();
+    int heard = 0;
+    conn.writeRefused = [&](const QString&, const QString&) { ++heard; };
+    t.moveTo(2);
+    t.edit();
+    t.setField("name", c.name);
+    c.away();
+    EXPECT_NE(errorOf([&] { t.post(); }), "");
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(nameOf(20), "b");
+    EXPECT_EQ(t.fieldText("name"), c.name);  // still the pending edit
+    c.back();
+    EXPECT_EQ(errorOf([&] { t.moveTo(1); }), "");  // the move writes it first
+    EXPECT_EQ(nameOf(20), c.name);
+    EXPECT_EQ(heard, 0);
+    db.exec("UPDATE birds SET name='b' WHERE k=20");
+  }
 }
 
 TEST_F(DataAccess, ClosedTableRefusesWork) {

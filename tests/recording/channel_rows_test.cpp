@@ -2,6 +2,8 @@
 // `settings` into the recording controls and the station's switches, and what "Save" and
 // "Save Default" write back, read from the tables as another program would.
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -437,6 +439,47 @@ TEST_F(ChannelRows, SavingWhileRecordingLeavesStopAvailable) {
 
   form().btnStopEngine->click();
   EXPECT_FALSE(form().engineRunning);
+}
+
+// The bird row keeps 10 characters of the name: the channel's setup dialog refuses a
+// longer one with a warning and stays open, and the channel keeps its bird. A name that
+// fits is taken and saved.
+TEST_F(ChannelRows, TheSetupDialogRefusesABirdNameLongerThanTheBirdRowKeeps) {
+  const QString before = bird(0)->GetStringValue(5);
+  ASSERT_TRUE(pressSave());
+  ASSERT_EQ(birdColumn(0, "bird_ID").toString(), before);
+  const struct {
+    QString name;
+    bool taken;
+  } cases[] = {{"elevenchar1", false}, {"tenchars10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    prompts().clear();
+    bool openAfterOk = false;
+    prompts().dialogScripts.push_back([&](QDialog* d) {
+      d->findChild<QLineEdit*>("birdName")->setText(c.name);
+      d->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
+      openAfterOk = d->result() != QDialog::Accepted;
+      return d->result();
+    });
+    form().widget<QPushButton>("options1")->click();
+    const QString expected = c.taken ? c.name : before;
+    EXPECT_EQ(openAfterOk, !c.taken);
+    EXPECT_EQ(bird(0)->GetStringValue(5), expected);
+    if (c.taken) {
+      // The station's usual note on a changed name, and nothing else.
+      ASSERT_EQ(prompts().messages().size(), 1);
+      EXPECT_TRUE(prompts().messages()[0].startsWith("Important: You have changed bird name"));
+      EXPECT_EQ(birdColumn(0, "bird_ID").toString(), c.name);  // written at once
+    } else {
+      ASSERT_EQ(prompts().messages(),
+                QStringList{"The bird name \"elevenchar1\" has 11 characters; a bird row keeps at most 10. "
+                            "Nothing was changed."});
+      EXPECT_EQ(prompts().transcript.back().kind, tirra::MsgKind::Warning);
+    }
+    ASSERT_TRUE(pressSave());
+    EXPECT_EQ(birdColumn(0, "bird_ID").toString(), expected);
+  }
 }
 
 TEST_F(ChannelRows, AFailedSaveShowsTheErrorAndNoConfirmation) {

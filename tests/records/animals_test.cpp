@@ -502,6 +502,45 @@ TEST_F(Animals, ANumberThatIsNotOneIsReportedAndAddsNoRow) {
   EXPECT_EQ(registerSize(), 4);
 }
 
+// A lab's register may keep longer names than a bird row (its table made by another
+// program with 16 characters): such a bird cannot be a channel's. Chosen, it is refused
+// with a warning and nothing changes: not the page, not the recording control, not the
+// bird row. A name of 10 characters is taken.
+TEST_F(Animals, ARegisteredNameLongerThanTheBirdRowKeepsIsRefusedAndChangesNothing) {
+  db().exec("ALTER TABLE animals MODIFY bird_name char(16) NOT NULL DEFAULT ''");
+  db().exec("INSERT INTO animals (bird_name, quota) VALUES ('longname011', 9), ('tenletters', 8)");
+  const auto settingsBefore = db().rows("SELECT * FROM settings ORDER BY num");
+  const QString shownBefore = form().widget<QLabel>("ID2")->text();
+  const QString controlBefore = bird(1)->GetStringValue(5);
+  const struct {
+    const char* name;
+    bool taken;
+  } cases[] = {{"longname011", false}, {"tenletters", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts().clear();
+    prompts().dialogScripts.push_back([&](QDialog* d) {
+      clickBird(static_cast<Tanimals_form*>(d), c.name);
+      return int(QDialog::Accepted);
+    });
+    form().widget<QToolButton>("chang_bird2")->click();
+    if (c.taken) {
+      EXPECT_TRUE(prompts().messages().isEmpty());
+      EXPECT_EQ(birdColumn(1, "bird_ID").toString(), c.name);
+      EXPECT_EQ(bird(1)->GetStringValue(5), c.name);
+      continue;
+    }
+    ASSERT_EQ(prompts().messages(),
+              QStringList{QString("The bird name \"%1\" has 11 characters; a bird row keeps at most 10. "
+                                  "Nothing was changed.").arg(c.name)});
+    EXPECT_EQ(prompts().transcript.back().kind, tirra::MsgKind::Warning);
+    EXPECT_EQ(db().rows("SELECT * FROM settings ORDER BY num"), settingsBefore);
+    EXPECT_EQ(form().widget<QLabel>("ID2")->text(), shownBefore);
+    EXPECT_EQ(bird(1)->GetStringValue(5), controlBefore);
+    EXPECT_EQ(form().birdNames[1], controlBefore);
+  }
+}
+
 TEST_F(Animals, CancelOrAnEmptyNameChangesNothing) {
   const auto before = db().rows("SELECT * FROM settings ORDER BY num");
   const QString shownBefore = form().widget<QLabel>("ID5")->text();

@@ -10,9 +10,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -327,8 +329,12 @@ QStringList gridColumn(QTableView* grid, int column) {
   return out;
 }
 
+// Brings the "Log && options" page on screen, as the user does with its tab.
+void showLogPage(TForm1& f) { f.controls->setCurrentWidget(f.widget<QWidget>("TabSheet4")); }
+
 TEST_F(KeyPeckLog, TheGridShowsTheNewestRowsFirstAndTheLimitKeepsTheNewest) {
   TForm1& f = form();
+  showLogPage(f);  // the grid is read while it is on screen
   // Inserted out of time order, as rows from two stations or a journal replay may be.
   db().exec("INSERT INTO key_pecks VALUES ('mid', 1, 'keypeck event', '2026-03-01', '23:59:59'),"
             "('old', 1, 'keypeck event', '2026-02-28', '12:00:00'),"
@@ -346,6 +352,105 @@ TEST_F(KeyPeckLog, TheGridShowsTheNewestRowsFirstAndTheLimitKeepsTheNewest) {
   // Nothing of the table changed: other programs read it as before.
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() "
                         "AND table_name = 'key_pecks'").toInt(), 5);
+}
+
+// The grid is read when its page comes into view, without a click, and not before: out
+// of view nothing waits to read it.
+TEST_F(KeyPeckLog, TheFirstVisitShowsTheRowsWithoutAClick) {
+  TForm1& f = form();
+  db().exec("INSERT INTO key_pecks VALUES ('b1', 1, 'keypeck event', '2026-03-01', '09:00:00'),"
+            "('b2', 0, 'a2.wav', '2026-03-02', '08:00:00')");
+  auto* grid = f.widget<QTableView>("playbackDisplay");
+  f.logKeyPeck("b3", 2, "a3.wav", "2026-03-02", "09:30:00");  // the station logs one meanwhile
+  ASSERT_TRUE(tirra::test::waitFor([&] { return db().scalar("SELECT COUNT(*) FROM key_pecks").toInt() == 3; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->model(), nullptr);  // never read while out of view
+  EXPECT_FALSE(f.keypeckFollow->isActive());
+  EXPECT_FALSE(f.keypeckPoll->isActive());
+
+  showLogPage(f);
+  ASSERT_TRUE(tirra::test::waitFor([&] { return grid->model() && grid->model()->rowCount() == 3; }));
+  EXPECT_EQ(gridColumn(grid, 0), (QStringList{"b3", "b2", "b1"}));
+  EXPECT_TRUE(prompts().transcript.empty());
+}
+
+// While the page is on screen the grid takes the rows the station logs (once the journal
+// has them in the table) and, a little later, rows other programs add; once the page is
+// left it stops looking.
+TEST_F(KeyPeckLog, RowsLoggedWhileThePageIsShownAppearWithoutAClick) {
+  TForm1& f = form();
+  db().exec("INSERT INTO key_pecks VALUES ('b1', 1, 'keypeck event', '2026-03-02', '09:00:00')");
+  auto* grid = f.widget<QTableView>("playbackDisplay");
+  showLogPage(f);
+  ASSERT_TRUE(tirra::test::waitFor([&] { return grid->model() && grid->model()->rowCount() == 1; }));
+
+  const struct {
+    const char* who;
+    std::function<void()> log;
+    QStringList birds;
+  } cases[] = {
+      {"a playback the station logs", [&] { f.logKeyPeck("b7", 0, "c:\\songs\\a1.wav", "2026-03-02", "10:00:00"); },
+       {"b7", "b1"}},
+      {"a peck the station logs", [&] { f.logKeyPeck("b8", 2, "keypeck event", "2026-03-02", "10:00:01"); },
+       {"b8", "b7", "b1"}},
+      {"a row of another program",
+       [&] { db().exec("INSERT INTO key_pecks VALUES ('other', 1, 'x.wav', '2026-03-02', '10:00:02')"); },
+       {"other", "b8", "b7", "b1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    c.log();
+    EXPECT_TRUE(tirra::test::waitFor([&] { return gridColumn(grid, 0) == c.birds; }))
+        << gridColumn(grid, 0).join(",").toStdString();
+  }
+  EXPECT_TRUE(prompts().transcript.empty());
+
+  f.controls->setCurrentIndex(0);  // the Main page
+  EXPECT_FALSE(f.keypeckPoll->isActive());
+  EXPECT_FALSE(f.keypeckFollow->isActive());
+  f.logKeyPeck("late", 1, "keypeck event", "2026-03-02", "10:00:03");
+  EXPECT_FALSE(f.keypeckFollow->isActive());
+}
+
+// A read waits for the server with the event loop turning: what asks for another read
+// meanwhile (the station logging rows) gets one read after it, never a read inside it.
+TEST_F(KeyPeckLog, ReadsAskedForDuringAReadFollowItOnce) {
+  TForm1& f = form();
+  auto* grid = f.widget<QTableView>("playbackDisplay");
+  showLogPage(f);
+  ASSERT_TRUE(tirra::test::waitFor([&] { return grid->model() != nullptr; }));
+  std::atomic<bool> locked{false}, release{false};
+  std::thread otherProgram([&, login = tirra::db::ServerLogin::of(f.MyConnection1)] {
+    tirra::db::Connection conn;
+    login.applyTo(conn);
+    conn.Connect();
+    tirra::db::Command cmd(conn);
+    cmd.execute("LOCK TABLES key_pecks WRITE");
+    locked = true;
+    for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cmd.execute("INSERT INTO key_pecks VALUES ('w1', 1, 'a.wav', '2026-03-02', '10:00:00')");
+    cmd.execute("UNLOCK TABLES");
+  });
+  ASSERT_TRUE(tirra::test::waitFor([&] { return locked.load(); }));
+  f.keypeckPoll->stop();  // the periodic look is left out of the count below
+  int reads = 0;
+  QObject counter;
+  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, &counter, [&] { ++reads; });
+  bool readingWhenAsked = false;
+  // While the read below waits for the server, three more reads are asked for: each
+  // returns at once.
+  QTimer::singleShot(200, [&] {
+    readingWhenAsked = f.keypeckReading;
+    for (int i = 0; i < 3; ++i) f.keepKeypeckGridCurrent();
+    release = true;
+  });
+  f.keepKeypeckGridCurrent();
+  otherProgram.join();
+  EXPECT_TRUE(readingWhenAsked);
+  EXPECT_EQ(reads, 2);  // the read, then one for the three asked for during it
+  EXPECT_FALSE(f.keypeckReading);
+  EXPECT_EQ(gridColumn(grid, 0), QStringList{"w1"});
+  EXPECT_TRUE(prompts().transcript.empty());
 }
 
 TEST_F(KeyPeckLog, EmptyingAsksFirst) {

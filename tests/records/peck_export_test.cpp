@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "support/station_fixture.h"
 #include "support/stationhome.h"
 #include "support/testdb.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -76,6 +79,12 @@ class ToExcel : public tirra::test::StationTest {
     prompts().fileAnswers.push_back(path);
     form().widget<QPushButton>("ToExel")->click();
   }
+  // Brings the "Log && options" page on screen: its grid is read while it is shown.
+  void showLogPage() { form().controls->setCurrentWidget(form().widget<QWidget>("TabSheet4")); }
+  int gridRows() {
+    const QAbstractItemModel* m = form().widget<QTableView>("playbackDisplay")->model();
+    return m ? m->rowCount() : -1;
+  }
   QTemporaryDir out;
 };
 
@@ -98,10 +107,36 @@ TEST_F(ToExcel, AllRowsGoOutOldestFirstByteForByteAndPythonReadsThemBack) {
 
 TEST_F(ToExcel, TheGridsRowsAreTheNewestWithinTheLimitAsTheGridShowsThem) {
   db().exec(kSeed);
+  showLogPage();
   form().widget<QSlider>("keypeck_Tb")->setValue(2);
+  ASSERT_TRUE(tirra::test::waitFor([&] { return gridRows() == 2; }));
   const QString path = out.filePath("shown.csv");
   exportTo(path, false);
   EXPECT_EQ(readFile(path), kHeader + kONeilSong + kBjork);
+}
+
+// "The rows the grid shows" are the grid's rows, even when newer rows have reached the
+// table since it was read: the file holds what the user saw.
+TEST_F(ToExcel, TheShownRowsAreTheGridsEvenWhenTheTableHasNewerOnes) {
+  db().exec(kSeed);
+  showLogPage();
+  ASSERT_TRUE(tirra::test::waitFor([&] { return gridRows() == 4; }));
+  form().keypeckPoll->stop();  // the grid is not to look again before the export
+  db().exec("INSERT INTO key_pecks VALUES ('newer', 1, 'n.wav', '2026-03-03', '08:00:00')");
+  QVector<QStringList> shown;
+  const QAbstractItemModel* m = form().widget<QTableView>("playbackDisplay")->model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < m->columnCount(); ++c) row << m->data(m->index(r, c)).toString();
+    shown << row;
+  }
+  const QString path = out.filePath("shown.csv");
+  exportTo(path, false);
+  EXPECT_EQ(readFile(path), kHeader + kONeilSong + kBjork + kONeilPeck + kB3);
+  QVector<QStringList> expected{{"bird_ID", "key_pecked", "song_played", "date", "time"}};
+  expected += shown;
+  EXPECT_EQ(readWithPython(path), expected);
+  EXPECT_EQ(prompts().messages().last(), "4 key-peck rows exported to " + QDir::toNativeSeparators(path));
 }
 
 TEST_F(ToExcel, CancellingTheDialogOrTheFileWritesNothing) {

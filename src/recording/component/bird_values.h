@@ -13,6 +13,10 @@
 
 namespace tirra::rec {
 
+// The longest bird name a channel takes: the bird rows keep 10 characters
+// (`settings`.`bird_ID` is char(10)), though the animals register keeps 16.
+inline constexpr int kBirdNameLength = 10;
+
 // Ids of the long values (32-bit signed).
 struct LongValue {
   enum Id : int {

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/prompts.h"
+#include "recording/component/bird_name.h"
 #include "recording/component/song_files.h"
 
 namespace tirra::rec {
@@ -181,6 +182,11 @@ void BirdSetupDialog::browseForSong() {
 }
 
 void BirdSetupDialog::accept() {
+  if (const QString problem = birdNameProblem(birdName_->text()); !problem.isEmpty()) {
+    tirra::prompts().message(tirra::MsgKind::Warning, problem);
+    birdName_->setFocus();
+    return;
+  }
   if (fileChosen()) {
     const QString problem = fileInputPathProblem(inputFile_->text());
     if (!problem.isEmpty()) {

@@ -55,9 +55,13 @@ QVector<QStringList> readPecks(const tirra::db::ServerLogin& login, const PeckSe
   return readPecks(conn, sel);
 }
 
+void writePecks(const QString& path, const QVector<QStringList>& rows) {
+  writeWholeFile(path, csvDocument(peckColumns(), rows));
+}
+
 int exportPecks(const tirra::db::ServerLogin& login, const QString& path, const PeckSelection& sel) {
   const QVector<QStringList> rows = readPecks(login, sel);
-  writeWholeFile(path, csvDocument(peckColumns(), rows));
+  writePecks(path, rows);
   return rows.size();
 }
 

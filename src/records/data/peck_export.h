@@ -30,6 +30,10 @@ QVector<tirra::db::SortTerm> peckOrder(bool newestFirst);
 QVector<QStringList> readPecks(tirra::db::Connection& conn, const PeckSelection& sel);
 // The same, on a connection of its own: from any thread.
 QVector<QStringList> readPecks(const tirra::db::ServerLogin& login, const PeckSelection& sel);
+// Writes the given rows (each the texts of peckColumns(), as readPecks gives them) as the
+// file, header first, in the order given. Throws tirra::StationError with a clear text
+// when the file cannot be written.
+void writePecks(const QString& path, const QVector<QStringList>& rows);
 // Reads on a connection of its own (any thread) and writes the file; returns the number
 // of rows written. Throws tirra::StationError with a clear text when the server or the
 // file fails.
