@@ -9,6 +9,7 @@ packages=(
   portaudio19-dev libsndfile1-dev libasound2-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  stress-ng
 )
 missing=()
 for p in "${packages[@]}"; do
