@@ -11,6 +11,7 @@
 #include "records/data/export_command.h"
 #include "records/table_dialog.h"
 #include "shell/signal_close.h"
+#include "shell/station_lock.h"
 #include "shell/tform1.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<Tanimals_form> animals;
   std::unique_ptr<TtableDialog> tableDialog;
   std::unique_ptr<tirra::shell::SignalClose> signalClose;
+  const bool unattended = QCoreApplication::arguments().contains(QStringLiteral("--start"));
+  // One station per drive: a second one ends at once, saying which one runs, before it
+  // touches a folder or a row.
+  tirra::shell::StationLock lock;
+  QString anotherStation;
+  if (!lock.acquire(&anotherStation)) {
+    std::cerr << anotherStation.toLocal8Bit().constData() << std::endl;
+    if (!unattended) tirra::guard([&] { tirra::prompts().message(tirra::MsgKind::Error, anotherStation); });
+    return tirra::shell::kAnotherStationExitCode;
+  }
   // Without its properties the station cannot reach its database: it ends before any
   // window is shown, with code 2 (no file, and says which) or 4 (a name missing).
   int configExit = 0;
@@ -41,7 +52,7 @@ int main(int argc, char** argv) {
     }
     // --start: recording starts by itself once the start-up has finished (an unattended
     // restart after a power cut or an update).
-    form->startWhenReady = QCoreApplication::arguments().contains(QStringLiteral("--start"));
+    form->startWhenReady = unattended;
     animals = std::make_unique<Tanimals_form>(form->MyConnection1, form.get());
     form->animals_form = animals.get();
     tableDialog = std::make_unique<TtableDialog>(form.get());

@@ -82,6 +82,53 @@ TEST(StationProgram, StartsOnAnEmptyDatabaseAndCreatesItsTables) {
   p.waitForFinished(5000);
 }
 
+// The process id a station's lock file names, 0 when there is none.
+qint64 lockHolder(const tirra::test::StationHome& home) {
+  QFile f(home.path() + "/tirra/station.lock");
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  return f.readLine().trimmed().toLongLong();
+}
+
+// One station per drive: a second one started on the same drive ends with code 3 and
+// names the running one; a lock left by a station that was killed is taken over.
+TEST(StationProgram, ASecondStationOnTheSameDriveEndsWithCode3AndNamesTheFirst) {
+  tirra::test::FreshDatabase db;
+  tirra::test::StationHome home;
+  home.writeProperties(db.name());
+  QProcess first;
+  ASSERT_TRUE(startStation(first, home));
+  QElapsedTimer t;
+  t.start();
+  const qint64 firstPid = first.processId();
+  while (lockHolder(home) != firstPid && t.elapsed() < 20000 && first.state() == QProcess::Running)
+    QThread::msleep(100);
+  ASSERT_EQ(lockHolder(home), firstPid);
+
+  QProcess second;
+  ASSERT_TRUE(tirra::test::startStationProgram(second, home.path(), {"--start"}));
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 3);
+  const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+  EXPECT_TRUE(said.contains(QString("Another station already runs on this drive (process %1").arg(firstPid)))
+      << said.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_EQ(lockHolder(home), firstPid);
+
+  // Killed, the first leaves its lock behind; the next station takes it over.
+  first.kill();
+  first.waitForFinished(5000);
+  ASSERT_EQ(lockHolder(home), firstPid);
+  QProcess third;
+  ASSERT_TRUE(tirra::test::startStationProgram(third, home.path(), {"--start"}));
+  t.restart();
+  while (lockHolder(home) != third.processId() && t.elapsed() < 20000 && third.state() == QProcess::Running)
+    QThread::msleep(100);
+  EXPECT_EQ(lockHolder(home), third.processId()) << third.readAllStandardError().toStdString();
+  EXPECT_EQ(third.state(), QProcess::Running);
+  third.kill();
+  third.waitForFinished(5000);
+}
+
 // The build puts the manual beside the program, so the "Help" links find it even when
 // the source tree the station was built from has moved away.
 TEST(StationProgram, CarriesItsManualBesideIt) {
