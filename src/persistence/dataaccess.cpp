@@ -102,6 +102,11 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
 
 }  // namespace
 
+QVariant keepUnlessChanged(const QVariant& loaded, const QVariant& started, const QVariant& now) {
+  if (!started.isValid() || !loaded.isValid() || now != started) return now;
+  return loaded;
+}
+
 // ---------------------------------------------------------------- Connection
 
 namespace {

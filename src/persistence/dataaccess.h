@@ -13,6 +13,8 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSqlQuery;
 
@@ -69,6 +71,15 @@ class Connection {
  private:
   QString name_;
 };
+
+// Values for the columns of one row, in the order they are written.
+using ColumnValues = std::vector<std::pair<QString, QVariant>>;
+
+// The value a save writes for a column that held `loaded`: the control's value `now` when
+// it differs from what the control showed right after the start-up (`started`, the user
+// changed it), otherwise the value as loaded, so that a start and a close by themselves
+// change nothing stored. Without a start-up value (`started` not valid) `now` is written.
+QVariant keepUnlessChanged(const QVariant& loaded, const QVariant& started, const QVariant& now);
 
 // One term of a cursor's read order: a column, ascending or descending.
 struct SortTerm {

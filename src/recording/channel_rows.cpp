@@ -24,6 +24,8 @@ namespace {
 
 using Props = CZT_OCX_BirdProps;
 
+using ColumnValues = tirra::db::ColumnValues;
+
 // Switch columns hold 0 or 1; anything but 0 reads as on.
 int flag(bool on) { return on ? 1 : 0; }
 bool isOn(const tirra::db::Table& t, const char* column) { return t.fieldInt(column) != 0; }
@@ -100,28 +102,27 @@ void loadSwitches(TForm1* f, int c) {
   f->widget<QCheckBox>("let_go_of_key")->setChecked(isOn(row, "let_go_of_key"));
 }
 
-// The station's controls into the channel row being edited.
-void saveSwitches(TForm1* f, int c) {
-  tirra::db::Table& row = f->channels;
-  row.setField("NIDAQ_exists", flag(f->NIcard_exists->isChecked()));
-  row.setField("direct_recording_epochs", f->direct_recording_duration->value());
-  row.setField("keep_track_of_keypecks", flag(f->widget<QCheckBox>("key_track")->isChecked()));
-  row.setField("two_soundlists", f->widget<RadioGroup>("mode")->itemIndex());
-  row.setField("self_feedback", flag(f->biofeedbackBoxes[c]->isChecked()));
-  row.setField("randomly_select_sounds1", flag(f->randomSwitchBoxes[2 * c]->isChecked()));
-  row.setField("randomly_select_sounds2", flag(f->randomSwitchBoxes[2 * c + 1]->isChecked()));
-  row.setField("auto_scroll_sounds1", flag(f->autoScrollBoxes[2 * c]->isChecked()));
-  row.setField("auto_scroll_sounds2", flag(f->autoScrollBoxes[2 * c + 1]->isChecked()));
-  row.setField("mute_playbacks", flag(f->muteRecordingBoxes[c]->isChecked()));
-  row.setField("lock_sessions", flag(f->sessionLockButtons[c]->isChecked()));
-  row.setField("lock_playbacks", flag(f->lockButtons[c]->isChecked()));
-  row.setField("lights_on", static_cast<int>(f->lightsOn->value()));
-  row.setField("lights_off", static_cast<int>(f->lightsOff->value()));
-  row.setField("stop_training_at_night", flag(f->dont_train_at_night->isChecked()));
-  row.setField("let_go_of_key", flag(f->widget<QCheckBox>("let_go_of_key")->isChecked()));
+// What the station's switches say for the channel row, column by column.
+void switchValues(const TForm1* f, int c, ColumnValues& row) {
+  row.push_back({"NIDAQ_exists", flag(f->NIcard_exists->isChecked())});
+  row.push_back({"direct_recording_epochs", f->direct_recording_duration->value()});
+  row.push_back({"keep_track_of_keypecks", flag(f->widget<QCheckBox>("key_track")->isChecked())});
+  row.push_back({"two_soundlists", f->widget<RadioGroup>("mode")->itemIndex()});
+  row.push_back({"self_feedback", flag(f->biofeedbackBoxes[c]->isChecked())});
+  row.push_back({"randomly_select_sounds1", flag(f->randomSwitchBoxes[2 * c]->isChecked())});
+  row.push_back({"randomly_select_sounds2", flag(f->randomSwitchBoxes[2 * c + 1]->isChecked())});
+  row.push_back({"auto_scroll_sounds1", flag(f->autoScrollBoxes[2 * c]->isChecked())});
+  row.push_back({"auto_scroll_sounds2", flag(f->autoScrollBoxes[2 * c + 1]->isChecked())});
+  row.push_back({"mute_playbacks", flag(f->muteRecordingBoxes[c]->isChecked())});
+  row.push_back({"lock_sessions", flag(f->sessionLockButtons[c]->isChecked())});
+  row.push_back({"lock_playbacks", flag(f->lockButtons[c]->isChecked())});
+  row.push_back({"lights_on", static_cast<int>(f->lightsOn->value())});
+  row.push_back({"lights_off", static_cast<int>(f->lightsOff->value())});
+  row.push_back({"stop_training_at_night", flag(f->dont_train_at_night->isChecked())});
+  row.push_back({"let_go_of_key", flag(f->widget<QCheckBox>("let_go_of_key")->isChecked())});
   // The gap is shown in seconds with one decimal; the column holds whole seconds, and the
   // fraction is dropped. The column is kept for the suite's other modules and not read back.
-  row.setField("interval_between_playbacks", static_cast<int>(f->gapLabels[c]->value()));
+  row.push_back({"interval_between_playbacks", static_cast<int>(f->gapLabels[c]->value())});
 }
 
 }  // namespace
@@ -198,7 +199,42 @@ void TForm1::loadChannelRow(int c) {
   props.m_sIOM_OutputDeviceID = channels.fieldText("m_sIOM_OutputDeviceID");
 
   props.writeToBird(bird);
+  // The row as stored, column by column, for the saves to come.
+  channelRowAsLoaded[c].clear();
+  for (const QString& column : channels.columnNames()) channelRowAsLoaded[c].insert(column, channels.field(column));
+  channelRowAsLoaded[c].insert("settings.bird_ID", birdName);
+  channelRowAsLoaded[c].insert("settings.input_folder", stage1Folder);
+  channelRowAsStarted[c].clear();
   channelRowLoaded[c] = true;
+}
+
+// What the channel's controls say for its rows now: the `channels` columns, then the bird
+// row's two columns (named "settings.<column>").
+ColumnValues TForm1::channelRowValues(int c) const {
+  Props props;
+  props.readFromBird(birdControls[c]);
+  ColumnValues row;
+  switchValues(this, c, row);
+  for (const LongColumn& col : kLongColumns) row.push_back({col.name, props.*col.field});
+  for (const FloatColumn& col : kFloatColumns) row.push_back({col.name, static_cast<double>(props.*col.field)});
+  for (const TextColumn& col : kTextColumns) row.push_back({col.name, props.*col.field});
+  // The cutoff as the bar shows it.
+  row.push_back({"m_lRecordingCutoffMS", MaxDur->value() * 1000});
+  row.push_back({"settings.bird_ID", props.m_sBirdID});
+  row.push_back({"settings.input_folder", props.m_sStage1Folder});
+  return row;
+}
+
+// The rows as the start-up left the controls, so that a save writes back what was loaded
+// wherever the user changed nothing: the bars' steps, the ranges of the controls and the
+// station-wide switches taken from one row would otherwise rewrite values other programs
+// of the lab stored.
+void TForm1::rememberChannelRowsAsStarted() {
+  for (int c = 0; c < 10; ++c) {
+    channelRowAsStarted[c].clear();
+    if (!channelRowLoaded[c]) continue;
+    for (const auto& [column, value] : channelRowValues(c)) channelRowAsStarted[c].insert(column, value);
+  }
 }
 
 void TForm1::saveChannelRow(int c) {
@@ -206,26 +242,26 @@ void TForm1::saveChannelRow(int c) {
   // not saved: its controls hold no settings of the lab's, and writing them would replace
   // the stored ones.
   if (!channelRowLoaded[c]) return;
-  Props props;
-  props.readFromBird(birdControls[c]);
+  const ColumnValues now = channelRowValues(c);
+  auto stored = [&](const QString& column, const QVariant& value) {
+    return tirra::db::keepUnlessChanged(channelRowAsLoaded[c].value(column), channelRowAsStarted[c].value(column),
+                                        value);
+  };
 
   channels.open();
   channels.moveTo(c + 1);
   channels.edit();
-  saveSwitches(this, c);
-  for (const LongColumn& col : kLongColumns) channels.setField(col.name, props.*col.field);
-  for (const FloatColumn& col : kFloatColumns) channels.setField(col.name, static_cast<double>(props.*col.field));
-  for (const TextColumn& col : kTextColumns) channels.setField(col.name, props.*col.field);
-  // The display is always stored as visualization only, and the cutoff as the bar shows it.
+  for (const auto& [column, value] : now)
+    if (!column.startsWith("settings.")) channels.setField(column, stored(column, value));
+  // The display is always stored as visualization only.
   channels.setField("m_lRecordingDisplay", kVisualizationOnly);
-  channels.setField("m_lRecordingCutoffMS", MaxDur->value() * 1000);
   // The channel letter (`id`) is never written: it stays as the table was created.
   channels.post();
 
   current.moveTo(c + 3);
   current.edit();
-  current.setField("bird_ID", props.m_sBirdID);
-  current.setField("input_folder", props.m_sStage1Folder);
+  for (const auto& [column, value] : now)
+    if (column.startsWith("settings.")) current.setField(column.mid(9), stored(column, value));
   current.post();
 }
 

@@ -102,7 +102,9 @@ void TForm1::deferredInitialise() {
   display_typesClick();
   pre_thresh_bufferChange();
 
-  // 17. Ready.
+  // 17. Ready. What the controls now show of each channel's rows is what a save writes
+  //     back as loaded, unless the user changes it.
+  rememberChannelRowsAsStarted();
   wait->setVisible(false);
 
   // Key-peck rows that an earlier run left waiting (closed while the server was away,

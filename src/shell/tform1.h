@@ -5,7 +5,9 @@
 // each holding that concern's handlers, component arrays and run-time state together.
 // The member functions live in their concern's folder, which also wires them
 // (connect<Concern>Handlers) and builds them (target_sources in its CMakeLists.txt).
+#include <QHash>
 #include <QMainWindow>
+#include <QVariant>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -162,6 +164,12 @@ class TForm1 : public QMainWindow {
   // channel rows (channel_rows.cpp)
   void loadChannelRow(int c);
   void saveChannelRow(int c);
+  // Values are written back as they were loaded unless their control was changed since
+  // the start-up: a start and a close change no stored value by themselves.
+  tirra::db::ColumnValues channelRowValues(int c) const;
+  void rememberChannelRowsAsStarted();  // at the end of the start-up
+  std::array<QHash<QString, QVariant>, 10> channelRowAsLoaded;
+  std::array<QHash<QString, QVariant>, 10> channelRowAsStarted;
   void saveBirdQuota(int c);  // the quota, song_quota and bio_feedback columns of the bird row
   void saveAllChannels();
   void SaveDefaultClick();

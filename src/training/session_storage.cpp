@@ -56,9 +56,16 @@ void TForm1::loadSession(int s) {
   showSessionTimes(s);
   onsetTimingGroups[s]->setItemIndex(r.randomOnset ? 1 : 0);
 
-  // A stored folder that does not exist leaves the list where it was.
+  // A stored folder that is not there now (a drive not mapped, a share not mounted) stays
+  // the list's folder: the list shows "folder not found: ..." and the row keeps it, so the
+  // list reads it again once it is back.
   const QString folder = sessions.fieldText("sound_folder");
-  if (QDir(tirra::localPath(folder)).exists()) soundListBoxes[s]->setFolder(folder);
+  soundListBoxes[s]->setFolder(folder);
+  if (!QDir(tirra::localPath(folder)).exists())
+    systemMessage(QStringLiteral("Sound list %1 of channel %2: folder not found: %3")
+                      .arg(s % 2 == 0 ? QString::number(c + 1) : QString::number(c + 1) + "a")
+                      .arg(c + 1)
+                      .arg(folder));
   folderEdits[s]->setText(soundListBoxes[s]->folder() + "\\");
 
   enableQuotaBoxes[s]->setChecked(r.quotaEnabled);

@@ -617,4 +617,23 @@ TEST_F(DataAccess, LoginPromptCancelledOrWrongIsAnError) {
   EXPECT_EQ(asked, 2);
 }
 
+// What a save writes for a column: the value as loaded while its control still shows what
+// the start-up left in it, the control's value once the user changed it.
+TEST(KeepUnlessChanged, TheLoadedValueStaysUntilItsControlIsChanged) {
+  const struct {
+    const char* what;
+    QVariant loaded, started, now, stored;
+  } cases[] = {
+      {"threshold between the bar's steps", 1234, 960, 960, 1234},
+      {"threshold moved by the user", 1234, 960, 1120, 1120},
+      {"moved and moved back", 1234, 960, 960, 1234},
+      {"gain", 7.5, 7.0, 7.0, 7.5},
+      {"folder text", QString("d:\\lab"), QString("d:\\lab"), QString("c:\\tirra"), QString("c:\\tirra")},
+      {"no start-up value", 1234, QVariant(), 960, 960},
+      {"no loaded value", QVariant(), 960, 960, 960},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tirra::db::keepUnlessChanged(c.loaded, c.started, c.now), c.stored) << c.what;
+}
+
 }  // namespace

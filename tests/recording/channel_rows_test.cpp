@@ -211,10 +211,12 @@ TEST_F(ChannelRows, TriggerBarsFollowTheFirstChannelsRowOnly) {
 // Any stored pre-buffer settles at once on a whole number of milliseconds and then stays
 // put, however often the station starts and closes (truncating both ways lost a
 // millisecond at every close).
-TEST_F(ChannelRows, ThePreBufferDoesNotShrinkOverStartsAndCloses) {
+// A pre-buffer the bar cannot show exactly (its steps are whole milliseconds) stays as
+// stored: a start and a close change nothing by themselves.
+TEST_F(ChannelRows, ThePreBufferStaysAsStoredOverStartsAndCloses) {
   struct Case {
     int stored, settled;
-  } cases[] = {{300, 308}, {264, 264}, {65, 44}};
+  } cases[] = {{300, 300}, {264, 264}, {65, 65}};
   for (const Case& k : cases) {
     updateChannelRow(0, {{"m_lPrebufferSamples", k.stored}});
     for (int round = 0; round < 3; ++round) {
@@ -370,7 +372,9 @@ TEST_F(ChannelRows, SaveWritesTheStationsControlsAndEachChannelsOwn) {
 }
 
 TEST_F(ChannelRows, TheGapIsWrittenInWholeSecondsAndNeverReadBack) {
-  const double gaps[10] = {2.0, 0.3, 5.9, 99.9, 0.0, 12.5, 1.0, 7.7, 3.0, 45.0};
+  // Each differs from the 2.0 s the start showed: a gap nobody changed leaves the
+  // column as stored.
+  const double gaps[10] = {4.0, 0.3, 5.9, 99.9, 0.0, 12.5, 1.0, 7.7, 3.0, 45.0};
   for (int c = 0; c < 10; ++c) form().gapLabels[c]->setValue(gaps[c]);
   form().gapLabels[15]->setValue(66.0);  // a session past the tenth reaches no row
   ASSERT_TRUE(pressSave());

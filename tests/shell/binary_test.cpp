@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "support/station_program.h"
 #include "support/stationhome.h"
@@ -127,6 +128,57 @@ TEST(StationProgram, ASecondStationOnTheSameDriveEndsWithCode3AndNamesTheFirst) 
   EXPECT_EQ(third.state(), QProcess::Running);
   third.kill();
   third.waitForFinished(5000);
+}
+
+// Runs the program on the home until its start-up has finished (its last step says where
+// the drives are), then closes it as a service manager does; what it said on its error
+// stream, empty when it did not start or close cleanly.
+QString startAndClose(const tirra::test::StationHome& home) {
+  QProcess p;
+  if (!startStation(p, home)) return {};
+  QString said;
+  QElapsedTimer t;
+  t.start();
+  while (!said.contains("  Drive c: is ") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+    p.waitForReadyRead(200);
+    said += QString::fromLocal8Bit(p.readAllStandardError());
+  }
+  if (!said.contains("  Drive c: is ")) return {};
+  if (!tirra::test::closeStationProgram(p)) return {};
+  return said + QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+// A start and a close by themselves change nothing stored: values another program of the
+// lab wrote between the bars' steps, switches that differ from row to row, and a sound
+// folder on a drive that is not there now are all as they were.
+TEST(StationProgram, AStartAndACloseLeaveEveryStoredValueAsItWas) {
+  tirra::test::FreshDatabase db;
+  tirra::test::StationHome home;
+  home.writeProperties(db.name());
+  ASSERT_FALSE(startAndClose(home).isEmpty());  // a first start makes the tables
+  db.exec("UPDATE channels SET m_lPeakThreshold = 1234, m_fPeakGain = 7.5, m_fIOM_InputScaler = 1.25,"
+          " m_lPeakRecordDuration = 1500, m_lRecordingCutoffMS = 30500, m_lPeakComparator = 1234,"
+          " m_lPrebufferSamples = 1000 WHERE chan = 3");
+  db.exec("UPDATE channels SET m_lPeakRecordDuration = 1500, m_lPrebufferSamples = 1000, lights_on = 6,"
+          " stop_training_at_night = 1 WHERE chan = 1");
+  db.exec("UPDATE sessions SET sound_folder = ? WHERE session_ID = 5", {"d:\\lab\\songs"});
+  const char* const tables[] = {"SELECT * FROM channels ORDER BY chan", "SELECT * FROM settings ORDER BY num",
+                                "SELECT * FROM sessions ORDER BY session_ID"};
+  std::vector<QVector<QVariantList>> before;
+  for (const char* q : tables) before.push_back(db.rows(q));
+
+  const QString said = startAndClose(home);
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.contains("folder not found: d:\\lab\\songs")) << said.toStdString();
+  for (std::size_t i = 0; i < std::size(tables); ++i) {
+    const QVector<QVariantList> after = db.rows(tables[i]);
+    ASSERT_EQ(after.size(), before[i].size()) << tables[i];
+    for (int r = 0; r < after.size(); ++r)
+      for (int col = 0; col < after[r].size(); ++col)
+        EXPECT_EQ(after[r][col], before[i][r][col]) << tables[i] << ": row " << r + 1 << ", column " << col + 1
+                                                     << ": " << after[r][col].toString().toStdString() << " was "
+                                                     << before[i][r][col].toString().toStdString();
+  }
 }
 
 // The build puts the manual beside the program, so the "Help" links find it even when

@@ -74,7 +74,8 @@ TEST(Closing, SavesTheChannelsItLoadedAndNeverOverwritesOnesItDidNot) {
     QCloseEvent ev;
     QCoreApplication::sendEvent(again.get(), &ev);
   }
-  EXPECT_EQ(st.db().scalar("SELECT m_lPeakThreshold FROM channels WHERE chan=1").toInt(), 12160);  // 38 x 320
+  // Values nobody changed go back as they were loaded, between the bar's steps too.
+  EXPECT_EQ(st.db().scalar("SELECT m_lPeakThreshold FROM channels WHERE chan=1").toInt(), 12345);
   EXPECT_EQ(st.db().scalar("SELECT COUNT(*) FROM channels WHERE lights_on=8").toInt(), 10);
 }
 

@@ -73,8 +73,8 @@ TEST(SignalledStation, EachSignalClosesItSavingChannelRowsAndSessions) {
     EXPECT_EQ(st.process.exitCode(), 0);
     st.errText += QString::fromLocal8Bit(st.process.readAllStandardError());
     EXPECT_TRUE(st.errText.contains(QString("  Closing: %1 received").arg(c.name))) << st.errText.toStdString();
-    // The threshold as its bar holds it, in steps of 320.
-    EXPECT_EQ(st.db.scalar("SELECT m_lPeakThreshold FROM channels WHERE chan=1").toInt(), threshold.toInt() / 320 * 320);
+    // The threshold as the station loaded it (nobody moved its bar).
+    EXPECT_EQ(st.db.scalar("SELECT m_lPeakThreshold FROM channels WHERE chan=1").toInt(), threshold.toInt());
     EXPECT_EQ(st.db.scalar("SELECT quota FROM sessions WHERE session_ID=1"), quota);
   }
 }
