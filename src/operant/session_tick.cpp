@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "operant/journal/journal_format.h"
 #include "operant/journal/keypeck_journal.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -71,7 +72,7 @@ void TForm1::openKeyPeckJournal() {
 // named O'Neil or a file named it's.wav is stored as it is).
 void TForm1::logKeyPeck(const QString& bird, int key, const QString& song, const QString& date,
                         const QString& time) {
-  keypeckJournal().append({bird, key, song, date, time});
+  keypeckJournal().append({bird, key, tirra::operant::songForRow(song), date, time});
   // The grid on screen reads it shortly (the journal's writer is quick; if it is not,
   // its waitingChanged brings another read when the row is in).
   followNewKeypeckRows();

@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/log_text.h"
 #include "shell/tform1.h"
 
 void TForm1::systemMessage(const QString& text) {
   if (!messages) return;
-  const QString line = tirra::now().toString("yyyy-MM-dd hh:mm:ss") + "  " + text;
+  // One message, one line: names with newlines or control characters are shown escaped.
+  const QString line = tirra::now().toString("yyyy-MM-dd hh:mm:ss") + "  " + tirra::logLineText(text);
   messages->appendPlainText(line);
   std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);

@@ -4,9 +4,12 @@
 // refuses are set aside, and appending never waits for the server.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
+#include <sys/stat.h>
 #include <QSqlQuery>
 
 #include "keypeck_rows.h"
@@ -138,7 +141,12 @@ TEST_P(TornLastLine, IsIgnoredAndTheJournalGoesOn) {
   journal->append(numberedRow(4));
   ASSERT_TRUE(waitFor([&] { return settled(*journal, 3); }));
   EXPECT_EQ(stored(), (QVector<KeyPeckRow>{numberedRow(1), numberedRow(2), numberedRow(4)}));
-  EXPECT_TRUE(file.failures().isEmpty()) << file.failures().join('\n').toStdString();
+  // The dropped line is told once, with what it held.
+  ASSERT_TRUE(waitFor([&] { return !file.failures().isEmpty(); }));
+  ASSERT_EQ(file.failures().size(), 1) << file.failures().join('\n').toStdString();
+  EXPECT_TRUE(file.failures().first().contains("was cut short")) << file.failures().first().toStdString();
+  const QByteArray shown = GetParam().tail.left(40);
+  if (!shown.contains('\0')) EXPECT_TRUE(file.failures().first().contains(QString::fromUtf8(shown)));
   EXPECT_TRUE(readJournal(file.bytes()).damagedLines.isEmpty());
   EXPECT_FALSE(QFile::exists(file.path() + ".damaged"));
 }
@@ -294,6 +302,40 @@ TEST_F(KeyPeckJournalTest, ADamagedLineIsKeptAsideAndReported) {
   QFile damaged(file.path() + ".damaged");
   ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
   EXPECT_EQ(damaged.readAll(), spoilt);
+}
+
+// A pipe at the journal's place is refused at once: opening it to read would wait for a
+// writer for ever, and the station would hang in its start-up.
+TEST_F(KeyPeckJournalTest, APipeAtTheJournalsPlaceIsRefusedAtOnce) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file.path()).absolutePath()));
+  ASSERT_EQ(::mkfifo(file.path().toLocal8Bit().constData(), 0644), 0);
+  try {
+    file.open(login());
+    FAIL() << "the journal opened a pipe";
+  } catch (const tirra::StationError& e) {
+    EXPECT_TRUE(e.text().contains("is not a plain file")) << e.what();
+  }
+}
+
+// A file name longer than the song_played column is kept shortened with a mark, and the
+// row reaches the server instead of being set aside as refused.
+TEST_F(KeyPeckJournalTest, ALongFileNameIsLoggedShortenedWithAMark) {
+  const QString longName = QString(120, 'x') + ".wav";
+  const std::pair<QString, QString> names[] = {
+      {"short.wav", "short.wav"},
+      {QString(80, 'y'), QString(80, 'y')},
+      {longName, QString(77, 'x') + "..."},
+  };
+  auto journal = open();
+  for (const auto& [given, kept] : names) {
+    EXPECT_EQ(tirra::operant::songForRow(given), kept);
+    KeyPeckRow row = numberedRow(1);
+    row.song = tirra::operant::songForRow(given);
+    journal->append(row);
+  }
+  ASSERT_TRUE(waitFor([&] { return settled(*journal, 3); }));
+  EXPECT_EQ(stored().last().song, QString(77, 'x') + "...");
+  EXPECT_FALSE(QFile::exists(file.path() + ".refused"));
 }
 
 TEST_F(KeyPeckJournalTest, OneJournalPerFile) {

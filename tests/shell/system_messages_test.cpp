@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "support/scoped_env.h"
+#include "recording/component/bird_values.h"
+#include "recording/component/ztbird.h"
 #include "support/station.h"
 
 using tirra::test::ScopedEnv;
@@ -29,6 +31,17 @@ TEST(SystemMessages, ClearEmptiesTheList) {
   EXPECT_TRUE(f.messages->toPlainText().isEmpty());
   f.systemMessage("after clearing");
   EXPECT_EQ(shownLines(f), QStringList{"2026-03-02 10:00:00  after clearing"});
+}
+
+// A bird named with a newline (by a script, say) still makes one line of a message.
+TEST(SystemMessages, ANewlineInABirdsNameIsShownEscapedOnItsLine) {
+  Station st;
+  st.start();
+  TForm1& f = st.form();
+  f.widget<QPushButton>("resetLights")->click();
+  f.birdControls[0]->SetStringValue(tirra::rec::StringValue::BirdName, QString("Re\nd") + QChar(0x1b) + "[2J");
+  f.ztBird1BirdMessage(f.birdControls[0], "Sound input back");
+  EXPECT_EQ(shownLines(f), QStringList{"2026-03-02 10:00:00  Channel 1 (Re\\nd\\x1b[2J): Sound input back"});
 }
 
 class DriveNotes : public ::testing::Test {

@@ -100,6 +100,11 @@ QByteArray rowLine(const JournalEntry& e) {
 
 QByteArray doneLine(qint64 upToSequence) { return sealed("D\t" + QByteArray::number(upToSequence)); }
 
+QString songForRow(const QString& song) {
+  if (song.size() <= kSongPlayedLength) return song;
+  return song.left(kSongPlayedLength - 3) + QStringLiteral("...");
+}
+
 JournalContents readJournal(const QByteArray& bytes) {
   JournalContents c;
   QMap<qint64, JournalEntry> rows;
@@ -107,7 +112,10 @@ JournalContents readJournal(const QByteArray& bytes) {
   qsizetype pos = 0;
   while (pos < bytes.size()) {
     const qsizetype end = bytes.indexOf('\n', pos);
-    if (end < 0) break;  // the last line was cut short
+    if (end < 0) {  // the last line was cut short
+      c.cutShort = bytes.mid(pos);
+      break;
+    }
     const QByteArray line = bytes.mid(pos, end - pos);
     pos = end + 1;
     c.intactBytes = pos;

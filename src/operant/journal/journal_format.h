@@ -37,6 +37,12 @@ struct JournalEntry {
   KeyPeckRow row;
 };
 
+// The longest file name the `song_played` column keeps (char(80)).
+inline constexpr int kSongPlayedLength = 80;
+// A played file's name as its row keeps it: a longer name is cut to the column's length,
+// ending in "..." so that a reader sees it was cut (the server would refuse it whole).
+QString songForRow(const QString& song);
+
 QByteArray headerLine(const QString& journalId, qint64 nextSequence);
 QByteArray rowLine(const JournalEntry& entry);
 QByteArray doneLine(qint64 upToSequence);
@@ -49,6 +55,7 @@ struct JournalContents {
   QVector<JournalEntry> waiting;  // rows above doneUpTo, in sequence order
   QByteArrayList damagedLines;    // complete lines that did not read back
   qint64 intactBytes = 0;         // length of the file up to its last complete line
+  QByteArray cutShort;            // a last line without its newline (dropped)
 };
 
 JournalContents readJournal(const QByteArray& bytes);

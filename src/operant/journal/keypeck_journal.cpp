@@ -137,6 +137,13 @@ KeyPeckJournal::KeyPeckJournal(const QString& file, const ServerLogin& login, QO
 
   QFile existing(s.path);
   QByteArray bytes;
+  // A pipe or a device at the journal's place would hold the start-up in its open (and
+  // the journal would be written anew over it): it is refused.
+  const QFileInfo place(s.path);
+  if (place.exists() && !place.isFile())
+    throw StationError(QStringLiteral("The key-peck journal %1 is not a plain file (a pipe, a device or a folder); "
+                                      "key-peck rows are not kept there.")
+                           .arg(s.path));
   if (existing.exists()) {
     if (!existing.open(QIODevice::ReadOnly))
       throw StationError(QStringLiteral("The key-peck journal %1 cannot be read: %2").arg(s.path, existing.errorString()));
@@ -158,6 +165,15 @@ KeyPeckJournal::KeyPeckJournal(const QString& file, const ServerLogin& login, QO
     s.startProblems << QStringLiteral("%1 line(s) of the key-peck journal %2 could not be read; they were kept in %3.")
                            .arg(c.damagedLines.size())
                            .arg(s.path, damaged.fileName());
+  }
+
+  if (!c.cutShort.isEmpty()) {
+    // Said with what it held (its start, when long): a row on it was never confirmed.
+    constexpr int kShown = 160;
+    const QString text = QString::fromUtf8(c.cutShort.left(kShown)) + (c.cutShort.size() > kShown ? "..." : "");
+    s.startProblems << QStringLiteral("The last line of the key-peck journal %1 was cut short (the station stopped "
+                                      "while writing it) and is dropped: \"%2\"")
+                           .arg(s.path, text);
   }
 
   // The file is written anew with only the waiting rows: done rows and a line cut short
