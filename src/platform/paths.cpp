@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <utility>
 
 namespace tirra {
 
@@ -146,6 +151,45 @@ bool makeFolders(const QString& stored) {
   const QString local = localPath(stored);
   if (QFileInfo(local).isDir()) return true;
   return QDir().mkpath(local);
+}
+
+QString folderCreationProblem(const QString& localFolder) {
+  if (localFolder.trimmed().isEmpty()) return QStringLiteral("no folder is set");
+  if (QFileInfo(localFolder).isDir()) return {};
+  // Each missing part in turn, so that the system's answer for the part that fails is kept.
+  const QString clean = QDir::cleanPath(QDir(localFolder).absolutePath());
+  const QStringList parts = clean.split('/', Qt::SkipEmptyParts);
+  QString path;
+  for (const QString& part : parts) {
+    path += '/' + part;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) continue;
+    const int err = errno;
+    if (err == EEXIST && QFileInfo(path).isDir()) continue;
+    if (err == EEXIST) return QStringLiteral("%1 is a file, not a folder").arg(path);
+    return QString::fromLocal8Bit(std::strerror(err));
+  }
+  return {};
+}
+
+QString channelFoldersProblem(const QString& tempStored, const QString& stage1Stored) {
+  QStringList problems;
+  const std::pair<const char*, QString> folders[] = {{"temporary", tempStored}, {"stage-1", stage1Stored}};
+  for (const auto& [kind, stored] : folders) {
+    if (stored.trimmed().isEmpty()) {
+      problems << QStringLiteral("no %1 folder is set").arg(QLatin1String(kind));
+      continue;
+    }
+    const QString why = folderCreationProblem(localPath(stored));
+    if (!why.isEmpty())
+      problems << QStringLiteral("the %1 folder %2 cannot be made (%3)").arg(QLatin1String(kind), stored, why);
+  }
+  return problems.join(QStringLiteral("; "));
+}
+
+QString storedFolderProblem(const QString& stored) {
+  if (stored.trimmed().isEmpty()) return QStringLiteral("no folder is set");
+  const QString why = folderCreationProblem(localPath(stored));
+  return why.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(stored, why);
 }
 
 }  // namespace tirra

@@ -52,4 +52,16 @@ bool fileExists(const QString& stored);
 // Creates the folder with all missing parents; false when that fails.
 bool makeFolders(const QString& stored);
 
+// Creates a local folder with all missing parents. Empty when the folder is there (or was
+// made); otherwise what the system answered for the part that could not be made
+// ("Not a directory", "No space left on device", "Permission denied").
+QString folderCreationProblem(const QString& localFolder);
+// The same for a stored folder (c:\tirra\in1): "no folder is set" for an empty text,
+// otherwise "<stored>: <what the system answered>".
+QString storedFolderProblem(const QString& stored);
+// Why a channel's two folders (stored texts) cannot both be used, making them as needed;
+// both are always tried. Empty when both are there, e.g. "the stage-1 folder
+// c:\tirra\in3 cannot be made (Not a directory)"; two problems are joined by "; ".
+QString channelFoldersProblem(const QString& tempStored, const QString& stage1Stored);
+
 }  // namespace tirra

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "platform/clock.h"
@@ -44,8 +45,14 @@ void TForm1::Timer1Timer() {
     }
     // A service manager waiting for the station hears that it is ready.
     if (!wait->isVisible()) tirra::announceReady();
-    // Started with --start: what a click on "Start" does, refusals and messages included.
-    if (startWhenReady) btnStartEngineClick();
+    // Started with --start: what a click on "Start" does, refusals and messages included,
+    // except that nothing waits for a person (a channel whose folders cannot be made is
+    // told in System Messages, not in a box).
+    if (startWhenReady) {
+      startingUnattended = true;
+      const auto unattendedEnds = qScopeGuard([this] { startingUnattended = false; });
+      btnStartEngineClick();
+    }
   }
 
   // 2. Digital input.
@@ -84,7 +91,10 @@ void TForm1::Timer1Timer() {
     clockMinute = moment.time().minute();
   }
 
-  // 6. Half-minute work.
+  // 6. Channels held back because their folders cannot be made are tried again.
+  retryHeldChannels();
+
+  // 7. Half-minute work.
   ++halfMinuteCount;
   if (static_cast<qint64>(Timer1->interval()) * halfMinuteCount > 30000) {
     halfMinuteCount = 0;

@@ -5,6 +5,7 @@
 // each holding that concern's handlers, component arrays and run-time state together.
 // The member functions live in their concern's folder, which also wires them
 // (connect<Concern>Handlers) and builds them (target_sources in its CMakeLists.txt).
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 #include <QVariant>
@@ -14,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "operant/daqmx.h"
 #include "operant/key_input.h"
@@ -178,6 +181,11 @@ class TForm1 : public QMainWindow {
   void btnStartEngineClick();
   void btnStopEngineClick();
   void checkChannelFolders(int c);
+  // A channel whose folders cannot be made is held back while the others record, and is
+  // tried again every 30 s of the station's clock (main timer), its folders made then off
+  // the window's thread; it records by itself once they can be.
+  void retryHeldChannels();
+  void heldChannelsLookedAt(const std::vector<std::pair<int, QString>>& problems);
   void ztBird1BirdNotification(QObject* sender, int nEventID);
   void ztBird1BirdMessage(QObject* sender, const QString& text);
   void applyRunningButtons();
@@ -211,6 +219,11 @@ class TForm1 : public QMainWindow {
   std::array<QString, 10> birdNames;
   std::array<bool, 10> channelRowLoaded{};  // channel c's rows have reached its controls
   bool folderError = false;
+  std::array<QString, 10> folderTrouble;  // why channel c's folders cannot be made; empty: none
+  bool startingUnattended = false;        // --start is pressing "Start": nothing may wait for a person
+  QDateTime nextFolderRetry;
+  bool folderRetryBusy = false;
+  QThreadPool folderPool;  // makes held channels' folders; waits for its task before the window goes
   QString activationCaption = QStringLiteral("Active");  // the caption the refresh composed last
   bool minimumDurationFirstCall = true;  // the first change of the post-threshold bar is ignored
 

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/paths.h"
 #include "support/scoped_env.h"
@@ -114,6 +116,46 @@ TEST(FolderServices, TestAndCreateThroughStoredPaths) {
   EXPECT_FALSE(tirra::makeFolders("   "));
   // A file in the way cannot become a folder.
   EXPECT_FALSE(tirra::makeFolders("c:\\tirra\\birds.txt\\sub"));
+}
+
+// A channel's two folders, made as needed; what keeps them from being used is said with
+// the system's own words, both folders are always tried.
+TEST(FolderServices, ChannelFoldersSayWhyTheyCannotBeMade) {
+  tirra::test::StationHome home;
+  ASSERT_TRUE(QDir().mkpath(home.file("tirra")));
+  QFile f(home.file("tirra/birds.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QString fileInTheWay = home.file("tirra/birds.txt") + " is a file, not a folder";
+  struct Case {
+    const char* label;
+    QString temp, stage1;
+    QString problem;
+    QStringList made;  // folders there afterwards, under the home folder
+  } cases[] = {
+      {"both made, whatever the case of the stored names", "c:\\TIRRA\\tmpSound4", "c:\\tirra\\In5\\deep", "",
+       {"tirra/tmpSound4", "tirra/In5/deep"}},
+      {"both there already", "c:\\tirra\\tmpSound4", "c:\\tirra\\in5\\deep", "", {"tirra/In5/deep"}},
+      {"a stage-1 folder under a file; the temporary folder is made all the same", "c:\\tirra\\tmp6",
+       "c:\\tirra\\birds.txt\\in6",
+       "the stage-1 folder c:\\tirra\\birds.txt\\in6 cannot be made (" + fileInTheWay + ")", {"tirra/tmp6"}},
+      {"empty texts name what is missing", "", "  ", "no temporary folder is set; no stage-1 folder is set", {}},
+      {"both wrong, both said, in order", "c:\\tirra\\birds.txt\\t", "",
+       "the temporary folder c:\\tirra\\birds.txt\\t cannot be made (" + fileInTheWay +
+           "); no stage-1 folder is set",
+       {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tirra::channelFoldersProblem(c.temp, c.stage1), c.problem) << c.label;
+    for (const QString& folder : c.made) EXPECT_TRUE(QFileInfo(home.file(folder)).isDir()) << c.label << " " << folder.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(home.file("TIRRA"))) << "one folder, whatever the case";
+  // A local folder: the system's answer as it gives it.
+  EXPECT_EQ(tirra::folderCreationProblem(home.file("tirra/birds.txt/x/y")), fileInTheWay);
+  EXPECT_EQ(tirra::folderCreationProblem(home.file("tirra/new/deeper")), QString());
+  EXPECT_TRUE(QFileInfo(home.file("tirra/new/deeper")).isDir());
+  EXPECT_EQ(tirra::folderCreationProblem("/proc/tirra-cannot-be-here"),
+            QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 // The drive letters of the channels' folders, told plainly: which folder of this machine

@@ -32,6 +32,14 @@ constexpr std::int64_t kRetryWritingSamples = 3 * kSampleRate;
 // sound), so that a disk at its very end does not fail again at once.
 constexpr std::uint64_t kRoomToResume = 10 * kSampleRate * 2;
 
+// While kept recordings wait in the temporary folder, the stage-1 folder is tried again
+// after this much sound (and whenever another recording is to be kept).
+constexpr std::int64_t kRetryKeepingSamples = 30 * kSampleRate;
+
+QString recordingsText(std::size_t n) {
+  return n == 1 ? QStringLiteral("1 recording") : QStringLiteral("%1 recordings").arg(n);
+}
+
 bool folderTakesRecordings(const QString& folder) {
   if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
   if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) return false;
@@ -166,8 +174,13 @@ void ChannelRecorder::scaleAndDetect(const std::int16_t* input, std::size_t n) {
 
 void ChannelRecorder::process(const std::int16_t* input, std::size_t n, const ChannelRecorder* master) {
   scaleAndDetect(input, n);
-  if (writingStopped_ && s_.active) retryWriting(n);
-  if (s_.active && !suspended_) {
+  if (writingStopped_ && s_.active && !held_) retryWriting(n);
+  if (!waiting_.empty()) {
+    sinceKeepRetry_ += static_cast<std::int64_t>(n);
+    sinceWaitingTold_ += static_cast<std::int64_t>(n);
+    if (sinceKeepRetry_ >= kRetryKeepingSamples) keepWaitingRecordings();
+  }
+  if (s_.active && !suspended_ && !held_) {
     switch (s_.mode) {
       case RecorderSettings::Mode::Trigger: processTrigger(n); break;
       case RecorderSettings::Mode::Simple: processSimple(n); break;
@@ -333,7 +346,7 @@ void ChannelRecorder::processSlave(std::size_t n, const ChannelRecorder* master)
 // ---------------------------------------------------------------- commands
 
 void ChannelRecorder::beginEpoch() {
-  if (!s_.active || s_.mode != RecorderSettings::Mode::Simple) return;
+  if (!s_.active || held_ || s_.mode != RecorderSettings::Mode::Simple) return;
   if (epochOpen_) endEpoch();
   openRecording(0, position_);
   epochOpen_ = true;
@@ -360,6 +373,20 @@ void ChannelRecorder::setSuspended(bool suspended) {
   suspended_ = suspended;
 }
 
+void ChannelRecorder::setHeld(bool held) {
+  if (held == held_) return;
+  if (held) {
+    if (epochOpen_)
+      endEpoch();
+    else if (isRecording())
+      closeRecording(keepsOpenRecording(), position_);
+  } else {
+    history_.clear();
+    lastExcursion_ = 0;
+  }
+  held_ = held;
+}
+
 void ChannelRecorder::interruptInput() {
   if (epochOpen_ || !isRecording()) return;
   closeRecording(keepsOpenRecording(), position_);
@@ -371,12 +398,23 @@ void ChannelRecorder::resumeInput() {
 }
 
 void ChannelRecorder::finishAll() {
-  if (epochOpen_) {
+  if (epochOpen_)
     endEpoch();
-    return;
+  else if (isRecording())
+    closeRecording(keepsOpenRecording(), position_);
+}
+
+void ChannelRecorder::finishRun() {
+  finishAll();
+  // A last look at the stage-1 folder; what it still cannot take stays in the temporary
+  // folder, where the next start finds it and keeps it.
+  if (!waiting_.empty()) keepWaitingRecordings();
+  if (!waiting_.empty() && waiting_.size() != waitingAtEndTold_) {
+    waitingAtEndTold_ = waiting_.size();
+    listener_->report(QStringLiteral("Recording ended with %1 waiting in the temporary folder for room in the "
+                                     "stage-1 folder (%2); the next start keeps them")
+                          .arg(recordingsText(waiting_.size()), waitingWhy_));
   }
-  if (!isRecording()) return;
-  closeRecording(keepsOpenRecording(), position_);
 }
 
 // The keep rule for a recording ended other than by its own rules (engine stop,
@@ -522,16 +560,75 @@ void ChannelRecorder::finishFile(bool keep) {
     listener_->finished(path, false);
     return;
   }
-  QString error;
-  const QString kept = keepRecording(path, tirra::localPath(s_.stage1Folder), &error);
-  if (kept.isEmpty()) {
-    stopWriting(error);
-    return;
+  keepFile(path);
+}
+
+// A recording to keep goes to the stage-1 folder in its turn: those already waiting go
+// first, so that the folder receives them in the order they were sung. One the folder
+// cannot take waits in the temporary folder, and recording goes on.
+void ChannelRecorder::keepFile(const QString& path) {
+  if (!waiting_.empty()) keepWaitingRecordings();
+  if (waiting_.empty()) {
+    QString error;
+    const QString stage1 = s_.stage1Folder.trimmed().isEmpty() ? QString() : tirra::localPath(s_.stage1Folder);
+    const QString kept = keepRecording(path, stage1, &error);
+    if (!kept.isEmpty()) {
+      ++stats_.recordingsKept;
+      stats_.lastKept = kept;
+      if (!error.isEmpty()) listener_->report(error);
+      listener_->finished(kept, true);
+      return;
+    }
+    waitingWhy_ = error;
   }
-  ++stats_.recordingsKept;
-  stats_.lastKept = kept;
-  if (!error.isEmpty()) listener_->report(error);
-  listener_->finished(kept, true);
+  waiting_.push_back(path);
+  ++waitedInAll_;
+  if (waiting_.size() == 1) {
+    sinceKeepRetry_ = 0;
+    waitingTold_ = 0;
+  }
+  // The first one is told at once; a growing count at most once per retry interval.
+  if (waitingTold_ == 0 || sinceWaitingTold_ >= kRetryKeepingSamples) tellWaiting();
+}
+
+void ChannelRecorder::tellWaiting() {
+  sinceWaitingTold_ = 0;
+  waitingTold_ = waiting_.size();
+  listener_->report(QStringLiteral("Stage-1 folder cannot take recordings: %1; waiting in the temporary folder: %2; "
+                                   "recording goes on")
+                        .arg(waitingWhy_, recordingsText(waiting_.size())));
+}
+
+void ChannelRecorder::keepWaitingRecordings() {
+  sinceKeepRetry_ = 0;
+  if (waiting_.empty()) return;
+  const QString stage1 = s_.stage1Folder.trimmed().isEmpty() ? QString() : tirra::localPath(s_.stage1Folder);
+  while (!waiting_.empty()) {
+    const QString path = waiting_.front();
+    if (!QFileInfo::exists(path)) {  // taken away by hand meanwhile: nothing to keep
+      listener_->report(QStringLiteral("%1 waited to be kept but is no longer in the temporary folder").arg(path));
+      waiting_.pop_front();
+      --waitedInAll_;
+      continue;
+    }
+    QString error;
+    const QString kept = keepRecording(path, stage1, &error);
+    if (kept.isEmpty()) {
+      waitingWhy_ = error;
+      if (waiting_.size() != waitingTold_ && sinceWaitingTold_ >= kRetryKeepingSamples) tellWaiting();
+      return;
+    }
+    waiting_.pop_front();
+    ++stats_.recordingsKept;
+    stats_.lastKept = kept;
+    if (!error.isEmpty()) listener_->report(error);
+    listener_->finished(kept, true);
+  }
+  listener_->report(QStringLiteral("Stage-1 folder takes recordings again: kept in %2 in their order: %1 that "
+                                   "waited in the temporary folder")
+                        .arg(recordingsText(static_cast<std::size_t>(waitedInAll_)), stage1));
+  waitedInAll_ = 0;
+  waitingTold_ = 0;
 }
 
 }  // namespace tirra::rec

@@ -81,8 +81,15 @@ class ChannelRecorder {
   void endEpoch();
   // Long 10: 1 suspends recording, 0 resumes.
   void setSuspended(bool suspended);
-  // Engine stop: finishes whatever is open, by the same rules as a normal end.
+  // The station holds a channel whose folders cannot be made: it records nothing (what
+  // is open is finished by its rules) until released, and sound heard meanwhile never
+  // becomes pre-threshold sound.
+  void setHeld(bool held);
+  // Finishes whatever is open, by the same rules as a normal end.
   void finishAll();
+  // Engine stop: finishAll, a last try to keep the recordings that wait, and a word on
+  // those that stay in the temporary folder (the next start keeps them).
+  void finishRun();
   // The sound device failed: a triggered or slave recording ends here by its rules (an
   // epoch stays open: the station closes it). After resumeInput nothing heard before
   // the failure counts as pre-threshold sound.
@@ -101,6 +108,12 @@ class ChannelRecorder {
   std::int64_t position() const { return position_; }
   bool isRecording() const { return writer_.isOpen() || recordingWithoutFile_; }
   bool suspended() const { return suspended_; }
+  bool held() const { return held_; }
+  // Kept recordings the stage-1 folder could not take yet (full, or not there): they
+  // wait in the temporary folder, oldest first, under their own names.
+  std::size_t recordingsWaiting() const { return waiting_.size(); }
+  // Looks at the stage-1 folder now and keeps as many waiting recordings as it takes.
+  void keepWaitingRecordings();
   bool writingStopped() const { return writingStopped_; }
   const std::deque<RecordingSpan>& spans() const { return spans_; }
 
@@ -150,6 +163,9 @@ class ChannelRecorder {
   void finishFile(bool keep);
   bool keepsOpenRecording() const;
   void countPeak();
+  // A finished recording to keep: into the stage-1 folder, after those that wait.
+  void keepFile(const QString& path);
+  void tellWaiting();
 
   RecorderListener* listener_;
   RecorderSettings s_;
@@ -181,6 +197,15 @@ class ChannelRecorder {
   bool peakTriggerRaised_ = false;
   bool epochOpen_ = false;
   bool suspended_ = false;
+  bool held_ = false;
+
+  std::deque<QString> waiting_;        // kept recordings still in the temporary folder
+  QString waitingWhy_;                 // why the stage-1 folder took the last one not
+  std::int64_t sinceKeepRetry_ = 0;    // sound since the stage-1 folder was last tried
+  std::int64_t sinceWaitingTold_ = 0;  // sound since the waiting count was last told
+  std::size_t waitingTold_ = 0;        // the count last told
+  std::int64_t waitedInAll_ = 0;       // recordings that waited since the queue was last empty
+  std::size_t waitingAtEndTold_ = 0;   // finishAll told this many still waiting
 
   std::deque<RecordingSpan> spans_;    // this channel's recordings, for its slaves
   std::uint64_t nextSerial_ = 1;

@@ -62,13 +62,13 @@ class PlaybackSlot {
 
 // A command from the window to the worker, applied in the order given.
 struct ChannelCommand {
-  enum class Kind { Configure, Epoch, Suspend, Play };
+  enum class Kind { Configure, Epoch, Suspend, Play, Hold };
   Kind kind = Kind::Configure;
   RecorderSettings settings;  // Configure
   QString masterLetter;       // Configure: string 8 of a slave
   int displayType = 0;        // Configure: long 16
   int displaySpeed = 0;       // Configure: long 15
-  int value = 0;              // Epoch: 1 begin, 2 end; Suspend: 1 suspend, 0 resume
+  int value = 0;              // Epoch: 1 begin, 2 end; Suspend: 1 suspend, 0 resume; Hold: 1 hold, 0 release
   QString file;               // Play: local path
   float gain = 1.0f;          // Play
 };
@@ -79,6 +79,8 @@ struct ChannelStatus {
   bool recording = false;
   bool suspended = false;
   bool writingStopped = false;
+  bool held = false;                  // held back by the station (its folders cannot be made)
+  std::int64_t recordingsWaiting = 0; // kept recordings waiting in the temporary folder for stage 1
   std::int64_t recordingsBegun = 0;
   std::int64_t recordingsKept = 0;
   QString lastKept;  // the stage-1 file of the last recording kept since the engine started

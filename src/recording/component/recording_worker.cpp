@@ -234,6 +234,9 @@ void RecordingWorker::applyCommands(Channel& ch) {
       case ChannelCommand::Kind::Play:
         play(ch, c);
         break;
+      case ChannelCommand::Kind::Hold:
+        ch.recorder.setHeld(c.value != 0);
+        break;
     }
   }
   if (configured && allConfigured_) resolveMasters();  // letters or modes may have changed
@@ -390,6 +393,8 @@ bool RecordingWorker::pass() {
     s.recording = ch->recorder.isRecording();
     s.suspended = ch->recorder.suspended();
     s.writingStopped = ch->recorder.writingStopped();
+    s.held = ch->recorder.held();
+    s.recordingsWaiting = static_cast<std::int64_t>(ch->recorder.recordingsWaiting());
     s.recordingsBegun = st.recordingsBegun;
     s.recordingsKept = st.recordingsKept;
     s.lastKept = st.lastKept;
@@ -423,9 +428,9 @@ void RecordingWorker::finish() {
     if (!busy && !left) break;
   }
   for (auto& ch : channels_)
-    if (ch->recorder.settings().mode != RecorderSettings::Mode::Slave) ch->recorder.finishAll();
+    if (ch->recorder.settings().mode != RecorderSettings::Mode::Slave) ch->recorder.finishRun();
   for (auto& ch : channels_)
-    if (ch->recorder.settings().mode == RecorderSettings::Mode::Slave) ch->recorder.finishAll();
+    if (ch->recorder.settings().mode == RecorderSettings::Mode::Slave) ch->recorder.finishRun();
   // Playbacks: stop the outputs; every sound still in a slot was cut short, or never
   // started at all.
   for (OutputStream* out : outputs_) out->stop();

@@ -1,5 +1,7 @@
 #include "recording/component/wav_files.h"
 
+#include "platform/paths.h"
+
 #include <sndfile.h>
 
 #include <QDir>
@@ -170,34 +172,65 @@ QString unusedPath(const QString& localFolder, const QString& fileName) {
 
 namespace {
 
-// Copies src to dst through a ".part" name, checks the size, then gives it its name.
+// Copies src to dst through a ".part" name, synced, then gives it its name. Every
+// failure says what the system answered (a full disk: "No space left on device"), and
+// leaves no part file behind.
 bool copyChecked(const QString& src, const QString& dst, QString* error) {
   const QString part = dst + QStringLiteral(".part");
-  QFile::remove(part);
-  if (!QFile::copy(src, part)) {
-    QFile::remove(part);
-    *error = QStringLiteral("cannot copy %1 to %2").arg(src, dst);
+  const QByteArray partName = QFile::encodeName(part);
+  const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *error = QStringLiteral("cannot read %1: %2").arg(src, systemError(errno));
     return false;
   }
-  {
-    QFile f(part);
-    if (f.open(QIODevice::ReadWrite)) {
-      ::fsync(f.handle());
-      f.close();
+  const int out = ::open(partName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    *error = QStringLiteral("cannot copy %1 to %2: %3").arg(src, dst, systemError(errno));
+    ::close(in);
+    return false;
+  }
+  int failure = 0;
+  char buf[65536];
+  for (;;) {
+    const ssize_t got = ::read(in, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      failure = errno;
+      break;
     }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(out, buf + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        failure = put < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += put;
+    }
+    if (failure) break;
+  }
+  if (!failure && ::fsync(out) != 0) failure = errno;
+  if (::close(out) != 0 && !failure) failure = errno;
+  ::close(in);
+  if (failure) {
+    ::unlink(partName.constData());
+    *error = QStringLiteral("cannot copy %1 to %2: %3").arg(src, dst, systemError(failure));
+    return false;
   }
   if (QFileInfo(part).size() != QFileInfo(src).size()) {
-    QFile::remove(part);
+    ::unlink(partName.constData());
     *error = QStringLiteral("copying %1 to %2 was incomplete").arg(src, dst);
     return false;
   }
-  if (::link(QFile::encodeName(part).constData(), QFile::encodeName(dst).constData()) == 0) {
-    QFile::remove(part);
+  if (::link(partName.constData(), QFile::encodeName(dst).constData()) == 0) {
+    ::unlink(partName.constData());
     return true;
   }
+  const int err = errno;
   if (!QFileInfo::exists(dst) && QFile::rename(part, dst)) return true;
-  QFile::remove(part);
-  *error = QStringLiteral("cannot name the copy %1").arg(dst);
+  ::unlink(partName.constData());
+  *error = QStringLiteral("cannot name the copy %1: %2").arg(dst, systemError(err));
   return false;
 }
 
@@ -220,9 +253,9 @@ QString keepRecording(const QString& tempFile, const QString& stage1LocalFolder,
     *error = QStringLiteral("no stage-1 folder is set; the recording stays in %1").arg(tempFile);
     return {};
   }
-  if (!QFileInfo(stage1LocalFolder).isDir() && !QDir().mkpath(stage1LocalFolder)) {
-    *error = QStringLiteral("cannot create the stage-1 folder %1; the recording stays in %2")
-                 .arg(stage1LocalFolder, tempFile);
+  if (const QString why = tirra::folderCreationProblem(stage1LocalFolder); !why.isEmpty()) {
+    *error = QStringLiteral("cannot create the stage-1 folder %1 (%2); the recording stays in %3")
+                 .arg(stage1LocalFolder, why, tempFile);
     return {};
   }
   const QString fileName = QFileInfo(tempFile).fileName();

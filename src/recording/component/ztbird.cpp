@@ -253,6 +253,32 @@ void TztBird::deliverNotification(int code) {
   emit OnBirdNotification(this, code);
 }
 
+void TztBird::holdRecording(const QString& why) {
+  heldWhy_ = why;
+  setViewMessage(why);
+  if (held_) return;
+  held_ = true;
+  if (runtime_) {
+    ChannelCommand c;
+    c.kind = ChannelCommand::Kind::Hold;
+    c.value = 1;
+    runtime_->post(std::move(c));
+  }
+}
+
+void TztBird::releaseRecording() {
+  if (!held_) return;
+  held_ = false;
+  heldWhy_.clear();
+  setViewMessage(QString());
+  if (runtime_) {
+    ChannelCommand c;
+    c.kind = ChannelCommand::Kind::Hold;
+    c.value = 0;
+    runtime_->post(std::move(c));
+  }
+}
+
 void TztBird::setViewMessage(const QString& message) {
   message_ = message;
   update();

@@ -64,6 +64,13 @@ class TztBird : public QWidget {
   // The recorder's values as the bird's values give them now.
   tirra::rec::RecorderSettings recorderSettings() const;
 
+  // The station holds the channel back from recording (its folders cannot be made): it
+  // records nothing, and its view says why, until released. Kept across engine starts
+  // until released.
+  void holdRecording(const QString& why);
+  void releaseRecording();
+  bool recordingHeld() const { return held_; }
+
   // Called on the UI thread by the engine's worker (queued).
   void deliverNotification(int code);
   void setViewMessage(const QString& message);
@@ -105,6 +112,8 @@ class TztBird : public QWidget {
   tirra::rec::ChannelStatus lastStatus_;
   QString message_;
   int soundsAsked_ = 0;
+  bool held_ = false;
+  QString heldWhy_;
   tirra::rec::WaveformDisplay display_;
   // The picture on screen is older than the view's columns and status (the view was
   // hidden, or all of it changed): the next frame draws all of it.

@@ -220,6 +220,13 @@ long TztBirdEngine::StartEngine() {
     ChannelRuntime* rt = run->runtimes[i].get();
     TztBird* bird = rt->bird;
     rt->post(bird->configurationCommand());
+    if (bird->recordingHeld()) {  // before any sound: a held channel records nothing
+      ChannelCommand c;
+      c.kind = ChannelCommand::Kind::Hold;
+      c.value = 1;
+      rt->post(std::move(c));
+      bird->setViewMessage(bird->heldWhy_);
+    }
     if (bird->GetLongValue(LongValue::Suspend) != Suspend::Resume) {
       ChannelCommand c;
       c.kind = ChannelCommand::Kind::Suspend;

@@ -489,22 +489,43 @@ TEST_F(RecorderTest, UnwritableTemporaryFolderStopsWritingWithAMessage) {
   EXPECT_TRUE(wavFiles(stage1Dir()).isEmpty());
 }
 
-TEST_F(RecorderTest, UnwritableStage1FolderLeavesTheRecordingInTheTemporaryFolder) {
+// A stage-1 folder that cannot be made (a file stands where it should be): the kept
+// recording waits in the temporary folder, the channel goes on recording, and once the
+// folder can be made the waiting one is kept first, then the next.
+TEST_F(RecorderTest, UnwritableStage1FolderLeavesTheRecordingInTheTemporaryFolderUntilItCanBeKept) {
   QDir().mkpath(home.path() + "/tirra/run");
   QFile blocker(home.path() + "/tirra/run/in2");  // the stage-1 folder is a file
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
+  const Samples song = concat({silence(10000), burst(2001, 20000), silence(20000)});
   Events ev;
-  {
-    ChannelRecorder r(&ev);
-    r.configure(trigger());
-    feed(r, concat({silence(10000), burst(2001, 20000), silence(20000)}), 4096);
-  }
+  ChannelRecorder r(&ev);
+  r.configure(trigger());
+  feed(r, song, 4096);
+  EXPECT_FALSE(r.writingStopped()) << "recording goes on";
+  EXPECT_EQ(r.recordingsWaiting(), 1u);
   ASSERT_EQ(ev.messages.size(), 1);
   EXPECT_TRUE(ev.messages[0].contains(QStringLiteral("stays"))) << ev.messages[0].toStdString();
+  EXPECT_TRUE(ev.messages[0].contains(QStringLiteral("is a file, not a folder"))) << ev.messages[0].toStdString();
+  EXPECT_TRUE(ev.messages[0].contains(QStringLiteral("waiting in the temporary folder: 1 recording")))
+      << ev.messages[0].toStdString();
   const QStringList left = wavFiles(tempDir());
   ASSERT_EQ(left.size(), 1) << "the song is not lost";
   EXPECT_EQ(readWav(left[0]).samples.size(), std::size_t{kPre + 2001 + kPost});
+  EXPECT_TRUE(ev.kept.isEmpty());
+
+  // The file is taken away: the next song to keep brings the waiting one in first.
+  ASSERT_TRUE(QFile::remove(home.path() + "/tirra/run/in2"));
+  ev.clock = ev.clock.addSecs(5);
+  feed(r, song, 4096);
+  EXPECT_EQ(r.recordingsWaiting(), 0u);
+  ASSERT_EQ(ev.kept.size(), 2);
+  EXPECT_EQ(QFileInfo(ev.kept[0]).fileName(), QFileInfo(left[0]).fileName()) << "kept under its own name, first";
+  EXPECT_EQ(wavFiles(stage1Dir()), ev.kept);
+  EXPECT_TRUE(wavFiles(tempDir()).isEmpty());
+  ASSERT_EQ(ev.messages.size(), 2);
+  EXPECT_TRUE(ev.messages[1].startsWith(QStringLiteral("Stage-1 folder takes recordings again"))) << ev.messages[1].toStdString();
+  EXPECT_EQ(ev.codes, (std::vector<int>{kRecordingBegan, kRecordingBegan}));
 }
 
 // The process may write no file larger than a limit: the kernel refuses the write as
@@ -564,38 +585,6 @@ TEST_F(RecorderTest, RefusedWriteStopsWritingKeepsWhatWasWrittenAndLosesNoKeptFi
   EXPECT_EQ(ev.codes, (std::vector<int>{kRecordingBegan, kRecordingBegan}));
 }
 
-// A small file system of its own (tmpfs, mounted as root), filled as a disk fills.
-class SmallDisk {
- public:
-  SmallDisk(const QString& dir, const char* size) : dir_(dir) {
-    QDir().mkpath(dir);
-    mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, size) == 0;
-    if (!mounted_) error_ = std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-  // Writes a filler until the disk is full to the last byte.
-  void fill() {
-    QFile f(dir_ + "/filler");
-    if (!f.open(QIODevice::WriteOnly)) return;
-    const QByteArray block(4096, 'x');
-    while (f.write(block) == block.size() && f.flush()) {
-    }
-    const QByteArray byte(1, 'x');
-    while (f.write(byte) == 1 && f.flush()) {
-    }
-  }
-  void free() { QFile::remove(dir_ + "/filler"); }
-
- private:
-  QString dir_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
 TEST_F(RecorderTest, FullDiskStopsWritingSaysSoKeepsEveryKeptFileAndResumesWhenSpaceReturns) {
   SmallDisk disk(home.path() + "/tirra/run", "size=4m");
   if (!disk.mounted())
@@ -634,6 +623,71 @@ TEST_F(RecorderTest, FullDiskStopsWritingSaysSoKeepsEveryKeptFileAndResumesWhenS
   EXPECT_EQ(readWav(ev.kept[1]).samples.size(), std::size_t{kPre + 2001 + kPost});
   EXPECT_EQ(wavFiles(stage1Dir()).size(), 2);
   EXPECT_EQ(readWav(first).samples.size(), std::size_t{kPre + 2001 + kPost});
+}
+
+// A stage-1 folder on a disk that is full (2 MB, filled to the last byte) while the
+// temporary folder has room: every song sung meanwhile waits in the temporary folder, the
+// channel keeps recording, the reason and the count are told, and once there is room
+// they are all kept in the stage-1 folder in the order sung, under their names.
+TEST_F(RecorderTest, FullStage1FolderKeepsTheChannelRecordingAndKeepsEverySongOnceThereIsRoom) {
+  QDir().mkpath(stage1Dir());
+  SmallDisk disk(stage1Dir(), "size=2m");
+  if (!disk.mounted())
+    GTEST_SKIP() << "a small file system cannot be mounted here (" << disk.error()
+                 << "); run as root, as CI does, to see a full disk";
+  const Samples song = concat({silence(10000), burst(2001, 20000), silence(20000)});
+  const std::size_t songLength = kPre + 2001 + kPost;
+  Events ev;
+  {
+    ChannelRecorder r(&ev);
+    r.configure(trigger());
+    feed(r, song, 4096);
+    ASSERT_EQ(ev.kept.size(), 1);
+    const QString first = ev.kept[0];
+
+    disk.fill();
+    for (int i = 0; i < 5; ++i) {
+      ev.clock = ev.clock.addSecs(10);
+      feed(r, song, 4096);
+    }
+    EXPECT_FALSE(r.writingStopped()) << "the channel goes on recording";
+    EXPECT_EQ(r.recordingsWaiting(), 5u);
+    EXPECT_EQ(ev.kept.size(), 1);
+    const QStringList waiting = wavFiles(tempDir());
+    ASSERT_EQ(waiting.size(), 5) << "every song sung meanwhile waits";
+    for (const QString& w : waiting) EXPECT_EQ(readWav(w).samples.size(), songLength) << w.toStdString();
+    EXPECT_EQ(ev.codes, std::vector<int>(6, kRecordingBegan)) << "each song counts as a recording";
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    ASSERT_EQ(ev.messages.size(), 1) << "told once at first: " << ev.messages.join(" | ").toStdString();
+    EXPECT_TRUE(ev.messages[0].contains(noSpace)) << "the system's reason: " << ev.messages[0].toStdString();
+    EXPECT_TRUE(ev.messages[0].contains(QStringLiteral("waiting in the temporary folder: 1 recording")))
+        << ev.messages[0].toStdString();
+
+    // Half a minute of sound later, still full: looked at again, and the count told.
+    feed(r, silence(31 * kSampleRate), 4096);
+    ASSERT_EQ(ev.messages.size(), 2) << ev.messages.join(" | ").toStdString();
+    EXPECT_TRUE(ev.messages[1].contains(noSpace)) << ev.messages[1].toStdString();
+    EXPECT_TRUE(ev.messages[1].contains(QStringLiteral("waiting in the temporary folder: 5 recordings")))
+        << ev.messages[1].toStdString();
+    EXPECT_EQ(QDir(stage1Dir()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QFileInfo(first).fileName(), QStringLiteral("filler")}))
+        << "no part of a copy is left on the full disk";
+
+    // Room again: within the next half minute of sound all are kept, oldest first.
+    disk.free();
+    feed(r, silence(31 * kSampleRate), 4096);
+    EXPECT_EQ(r.recordingsWaiting(), 0u);
+    ASSERT_EQ(ev.kept.size(), 6);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(QFileInfo(ev.kept[i + 1]).fileName(), QFileInfo(waiting[i]).fileName()) << "in order, names unchanged";
+    ASSERT_EQ(ev.messages.size(), 3);
+    EXPECT_TRUE(ev.messages[2].contains(QStringLiteral("5 recordings that waited"))) << ev.messages[2].toStdString();
+  }
+  const QStringList kept = wavFiles(stage1Dir());
+  ASSERT_EQ(kept.size(), 6) << "none lost";
+  for (const QString& k : kept) EXPECT_EQ(readWav(k).samples.size(), songLength) << k.toStdString();
+  EXPECT_TRUE(wavFiles(tempDir()).isEmpty());
+  EXPECT_EQ(ev.messages.size(), 3) << "nothing left to tell at the end";
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/mount.h>
 #include <cstdlib>
 
 namespace tirra::test {
@@ -73,5 +76,28 @@ QStringList wavFiles(const QString& folder) {
     out << dir.filePath(name);
   return out;
 }
+
+SmallDisk::SmallDisk(const QString& dir, const char* size) : dir_(dir) {
+  QDir().mkpath(dir);
+  mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, size) == 0;
+  if (!mounted_) error_ = std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill() {
+  QFile f(dir_ + "/filler");
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  const QByteArray block(4096, 'x');
+  while (f.write(block) == block.size() && f.flush()) {
+  }
+  const QByteArray byte(1, 'x');
+  while (f.write(byte) == 1 && f.flush()) {
+  }
+}
+
+void SmallDisk::free() { QFile::remove(dir_ + "/filler"); }
 
 }  // namespace tirra::test

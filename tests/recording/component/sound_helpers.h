@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tirra::test {
@@ -33,5 +34,25 @@ bool writeWav(const QString& path, const Samples& s, int rate = 44100);
 
 // WAV files in a folder (full paths, sorted by name); empty when it does not exist.
 QStringList wavFiles(const QString& folder);
+
+// A small file system of its own (tmpfs, mounted as root) at a folder, filled as a disk
+// fills; unmounted when it goes.
+class SmallDisk {
+ public:
+  SmallDisk(const QString& dir, const char* size);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  // Writes a filler until the disk is full to the last byte.
+  void fill();
+  void free();
+
+ private:
+  QString dir_;
+  bool mounted_ = false;
+  std::string error_;
+};
 
 }  // namespace tirra::test
