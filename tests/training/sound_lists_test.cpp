@@ -92,6 +92,9 @@ TEST_F(SoundLists, ATypedPathChoosesTheFolderTheMaskOrAFile) {
       {"c:\\tirra\\other\\*.wav", {"z.wav"}, -1, "Playing (empty)"},
       {"c:\\tirra\\other\\z.wav", {"z.wav"}, 0, "Playing (empty)"},
       {"c:\\tirra\\songs\\q?.wav", {}, -1, "no files matching q?.wav in c:\\tirra\\songs"},
+      {"c:\\tirra\\songs\\*.wav", {"a1.wav", "a2.wav", "b.wav"}, -1, "Playing (empty)"},
+      // A folder typed without its final backslash is the folder.
+      {"c:\\tirra\\other", {"z.wav"}, -1, "Playing (empty)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
