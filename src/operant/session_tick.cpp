@@ -30,8 +30,10 @@ QColor colourOf(KeyColour k) {
   return colours::Yellow;
 }
 
-// The file name of a stored path: what follows the last backslash or colon.
+// The file name of a stored path: what follows the last backslash or colon; of a path
+// of this machine, what follows its last slash (a backslash there is part of the name).
 QString fileNameOf(const QString& path) {
+  if (path.startsWith('/')) return path.mid(path.lastIndexOf('/') + 1);
   const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf(':'));
   return path.mid(cut + 1);
 }

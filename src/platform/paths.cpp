@@ -121,6 +121,8 @@ QString matchComponents(QString base, const QStringList& parts) {
 }  // namespace
 
 QString localPath(const QString& stored) {
+  // A path of this machine is used as it is: a backslash in it is part of a file's name.
+  if (stored.startsWith('/')) return stored;
   QString p = stored;
   p.replace('\\', '/');
   if (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) {

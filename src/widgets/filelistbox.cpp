@@ -57,6 +57,9 @@ QString FileListBox::fileName(int i) const {
 QString FileListBox::selectedPath() const {
   const int i = currentRow();
   if (i < 0) return {};
+  // A name holding a backslash cannot be written in the stored form (the backslash would
+  // read as a folder's end): such a file is named by its path on this machine.
+  if (item(i)->text().contains('\\')) return tirra::localPath(folder_) + "/" + item(i)->text();
   QString f = folder_;
   if (!f.endsWith('\\') && !f.endsWith('/')) f += '\\';
   return f + item(i)->text();

@@ -19,7 +19,8 @@ class FileListBox : public QListWidget {
   // Selects item i; an index outside the list leaves no selection.
   void setItemIndex(int i);
   QString fileName(int i) const;
-  // Full path of the selected file in stored form: folder + "\" + name (empty if none).
+  // Full path of the selected file in stored form: folder + "\" + name (empty if none);
+  // a name with a backslash in it, by its path on this machine.
   QString selectedPath() const;
   // How many times the folder has been read: what was found of one reading (a file that
   // cannot be played) holds until the next.

@@ -307,4 +307,19 @@ TEST_F(TrainingDays, ABadFileIsToldOnceUntilTheListIsReadAgain) {
   EXPECT_EQ(toldLines(), 2);
 }
 
+// A sound file whose name holds a backslash (copied from another system) is listed,
+// played and logged under its own name.
+TEST_F(TrainingDays, AFileNamedWithABackslashIsListedPlayedAndLogged) {
+  ASSERT_TRUE(tirra::test::writeWav(home().path() + "/tirra/songs/a\\b.wav", tirra::test::burst(441, 8000)));
+  form().soundListBoxes[2 * c]->reread();
+  form().soundListBoxes[2 * c]->setItemIndex(1);
+  ASSERT_EQ(form().soundListBoxes[2 * c]->fileName(1), "a\\b.wav");
+  peck();
+  EXPECT_EQ(session().songsPlayed, 1);
+  EXPECT_FALSE(form().messages->toPlainText().contains("cannot play")) << form().messages->toPlainText().toStdString();
+  const auto rows = playbackRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0][1].toString(), "a\\b.wav");
+}
+
 }  // namespace
