@@ -7,6 +7,7 @@
 
 #include "operant/journal/journal_format.h"
 #include "operant/journal/keypeck_journal.h"
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "shell/tform1.h"
@@ -135,7 +136,7 @@ void TForm1::runSessionTick(int s) {
   songLabels[l]->setText(fileNameOf(path));
   // Self feedback: a listed recording that is gone is replaced by what the channel's first
   // list now holds at the same place; the log names the file that played.
-  if (biofeedbackBoxes[c]->isChecked() && !QFileInfo::exists(tirra::localPath(path))) {
+  if (biofeedbackBoxes[c]->isChecked() && !tirra::existsOnDisk(tirra::localPath(path))) {
     FileListBox* first = soundListBoxes[2 * c];
     const int kept = first->itemIndex();
     first->reread();

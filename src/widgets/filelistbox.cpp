@@ -3,7 +3,10 @@
 #include <QCollator>
 #include <QDir>
 #include <QRegularExpression>
+#include <dirent.h>
+#include <sys/stat.h>
 
+#include "platform/file_names.h"
 #include "platform/paths.h"
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
@@ -27,14 +30,27 @@ void FileListBox::setMask(const QString& m) {
 void FileListBox::reread() {
   ++readings_;
   clear();
-  QDir dir(tirra::localPath(folder_));
   const QRegularExpression re(
       QRegularExpression::wildcardToRegularExpression(mask_, QRegularExpression::UnanchoredWildcardConversion),
       QRegularExpression::CaseInsensitiveOption);
   const QRegularExpression anchored("^(?:" + re.pattern() + ")$", QRegularExpression::CaseInsensitiveOption);
+  // Read with the system's own calls: a name that is not valid UTF-8 is listed too (under
+  // the station's spelling of it, see platform/file_names.h), where Qt's listing leaves
+  // it out.
   QStringList names;
-  for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
-    if (anchored.match(n).hasMatch()) names << n;
+  const QByteArray dirName = tirra::nameOnDisk(tirra::localPath(folder_));
+  if (DIR* dir = ::opendir(dirName.constData())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const QByteArray raw(e->d_name);
+      if (raw == "." || raw == "..") continue;
+      struct stat st {};
+      if (::stat((dirName + '/' + raw).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      const QString n = tirra::nameFromDisk(raw);
+      // Matched as shown: the pattern engine refuses a text holding a kept byte.
+      if (anchored.match(tirra::displayableName(n)).hasMatch()) names << n;
+    }
+    ::closedir(dir);
+  }
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });

@@ -5,6 +5,9 @@
 // file told once).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -320,6 +323,29 @@ TEST_F(TrainingDays, AFileNamedWithABackslashIsListedPlayedAndLogged) {
   const auto rows = playbackRows();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0][1].toString(), "a\\b.wav");
+}
+
+// A sound file whose name is not UTF-8 (Latin-1 "café.wav", copied from an older
+// machine) is listed, played, and logged with the byte it cannot show as "?".
+TEST_F(TrainingDays, AFileNamedInAnotherEncodingIsListedPlayedAndLogged) {
+  const QByteArray folder = QFile::encodeName(home().path() + "/tirra/songs/");
+  {
+    const QString made = home().path() + "/tirra/made.wav";
+    ASSERT_TRUE(tirra::test::writeWav(made, tirra::test::burst(441, 8000)));
+    ASSERT_EQ(::rename(QFile::encodeName(made).constData(), (folder + "b1caf\xe9.wav").constData()), 0);
+  }
+  form().soundListBoxes[2 * c]->reread();
+  ASSERT_EQ(form().soundListBoxes[2 * c]->count(), 4);
+  form().soundListBoxes[2 * c]->setItemIndex(1);  // a1.wav, b1caf?.wav, b2.wav, c3.wav
+  ASSERT_TRUE(form().soundListBoxes[2 * c]->fileName(1).startsWith("b1caf"));
+  peck();
+  EXPECT_EQ(session().songsPlayed, 1);
+  EXPECT_FALSE(form().messages->toPlainText().contains("cannot play")) << form().messages->toPlainText().toStdString();
+  const auto rows = playbackRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0][1].toString(), "b1caf?.wav");
+  // Qt's own removal of the home folder does not see the file: it goes here.
+  EXPECT_EQ(::unlink((folder + "b1caf\xe9.wav").constData()), 0);
 }
 
 }  // namespace

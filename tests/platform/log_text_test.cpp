@@ -1,6 +1,7 @@
 // A log line stays one line whatever a name holds.
 #include <gtest/gtest.h>
 
+#include "platform/file_names.h"
 #include "platform/log_text.h"
 
 namespace {
@@ -19,6 +20,22 @@ TEST(LogLineText, ControlCharactersAreShownEscaped) {
       {QString::fromUtf8("Gr\xc3\xbcnfink \xe2\x80\x93 ok"), QString::fromUtf8("Gr\xc3\xbcnfink \xe2\x80\x93 ok")},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(tirra::logLineText(text), shown) << text.toStdString();
+}
+
+// Names on the disk, read and written back byte for byte.
+TEST(FileNames, NamesComeBackToTheSameBytes) {
+  const QByteArray names[] = {
+      "a1.wav", "caf\xc3\xa9.wav", "caf\xe9.wav", "\xff\xfe", "half \xe2\x80", "\xed\xa0\x80 surrogate",
+      "\xc0\xaf overlong", "\xf0\x9f\x90\xa6 bird", "mixed \xc3\xa9 and \xe9", "a\\b.wav",
+  };
+  for (const QByteArray& n : names) {
+    const QString read = tirra::nameFromDisk(n);
+    EXPECT_EQ(tirra::nameOnDisk(read), n) << n.toHex().constData();
+    EXPECT_FALSE(tirra::displayableName(read).contains(QChar(0xDCE9))) << n.toHex().constData();
+  }
+  EXPECT_EQ(tirra::nameFromDisk("caf\xc3\xa9.wav"), QString::fromUtf8("caf\xc3\xa9.wav"));
+  EXPECT_EQ(tirra::displayableName(tirra::nameFromDisk("caf\xe9.wav")),
+            QString("caf") + QChar(QChar::ReplacementCharacter) + ".wav");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "operant/journal/journal_format.h"
 
+#include "platform/file_names.h"
+
 #include <QMap>
 #include <QStringList>
 #include <array>
@@ -100,7 +102,9 @@ QByteArray rowLine(const JournalEntry& e) {
 
 QByteArray doneLine(qint64 upToSequence) { return sealed("D\t" + QByteArray::number(upToSequence)); }
 
-QString songForRow(const QString& song) {
+QString songForRow(const QString& given) {
+  // A name's bytes that are not UTF-8 show as "?": a server of any character set takes it.
+  const QString song = tirra::displayableName(given, QLatin1Char('?'));
   if (song.size() <= kSongPlayedLength) return song;
   return song.left(kSongPlayedLength - 3) + QStringLiteral("...");
 }

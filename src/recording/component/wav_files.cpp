@@ -1,5 +1,7 @@
 #include "recording/component/wav_files.h"
 
+#include "platform/file_names.h"
+
 #include "platform/paths.h"
 
 #include <sndfile.h>
@@ -339,17 +341,23 @@ QString riffProblem(QFile& file) {
 
 QString unplayableWavReason(const QString& localFile) {
   if (localFile.trimmed().isEmpty()) return QStringLiteral("no sound file is chosen");
-  const QFileInfo info(localFile);
-  if (!info.exists()) return QStringLiteral("the file does not exist");
-  if (!info.isFile()) return QStringLiteral("not a file");
-  if (info.size() == 0) return QStringLiteral("the file is empty");
-  QFile file(localFile);
-  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("the file cannot be read: %1").arg(file.errorString());
+  // By the name's own bytes (platform/file_names.h): a name that is not UTF-8 plays too.
+  const QByteArray onDisk = tirra::nameOnDisk(localFile);
+  if (!tirra::existsOnDisk(localFile)) return QStringLiteral("the file does not exist");
+  if (!tirra::isPlainFileOnDisk(localFile)) return QStringLiteral("not a file");
+  if (tirra::sizeOnDisk(localFile) == 0) return QStringLiteral("the file is empty");
+  const int fd = ::open(onDisk.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return QStringLiteral("the file cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return QStringLiteral("the file cannot be read: %1").arg(file.errorString());
+  }
   const QString riff = riffProblem(file);
   file.close();
   if (!riff.isEmpty()) return riff;
   SF_INFO sf{};
-  SNDFILE* f = sf_open(QFile::encodeName(localFile).constData(), SFM_READ, &sf);
+  SNDFILE* f = sf_open(onDisk.constData(), SFM_READ, &sf);
   if (!f) return QStringLiteral("not a readable WAV file (%1)").arg(QString::fromLocal8Bit(sf_strerror(nullptr)));
   sf_close(f);
   if (sf.frames <= 0 || sf.channels < 1 || sf.samplerate < 1) return QStringLiteral("the file holds no sound");
@@ -422,12 +430,12 @@ PlaybackSound loadPlaybackSound(const QString& localFile, float gain) {
     out.error = QStringLiteral("no sound file is set for playback");
     return out;
   }
-  if (!QFileInfo(localFile).isFile()) {
+  if (!tirra::isPlainFileOnDisk(localFile)) {
     out.error = QStringLiteral("sound file not found: %1").arg(localFile);
     return out;
   }
   SF_INFO info{};
-  SNDFILE* f = sf_open(QFile::encodeName(localFile).constData(), SFM_READ, &info);
+  SNDFILE* f = sf_open(tirra::nameOnDisk(localFile).constData(), SFM_READ, &info);
   if (!f) {
     out.error = QStringLiteral("cannot read sound file %1: %2").arg(localFile, QString::fromLocal8Bit(sf_strerror(nullptr)));
     return out;
