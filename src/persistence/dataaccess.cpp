@@ -38,7 +38,8 @@ class StatementError : public StationError {
   StatementError(const QString& text, const QString& code) : StationError(text), code_(code) {}
   // The server never answered: its machine or the network is down, it is restarting, or
   // the connection broke before the answer came. The statement may well go through later.
-  bool serverAway() const {
+  bool serverAway() const { return awayCode(code_); }
+  static bool awayCode(const QString& code) {
     static const QStringList away{
         QStringLiteral("1040"),  // too many connections
         QStringLiteral("1053"),  // the server is shutting down
@@ -50,7 +51,7 @@ class StatementError : public StationError {
         QStringLiteral("2013"),  // the connection was lost during the statement
         QStringLiteral("2055"),  // the connection was lost at a system error
     };
-    return away.contains(code_);
+    return away.contains(code);
   }
 
  private:
@@ -137,6 +138,7 @@ Connection::~Connection() {
 void Connection::Connect() {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) db.close();
+  offline_ = false;  // tried again: from now on each access reaches for the server
   db.setHostName(Server);
   db.setPort(Port);
   db.setUserName(Username);
@@ -151,6 +153,19 @@ void Connection::Connect() {
   allowZeroDates(db);
 }
 
+Reach Connection::tryConnect(QString* why) {
+  try {
+    Connect();
+    return Reach::Connected;
+  } catch (const StatementError& e) {
+    if (why) *why = e.text();
+    return e.serverAway() ? Reach::Away : Reach::Refused;
+  } catch (const StationError& e) {
+    if (why) *why = e.text();
+    return Reach::Refused;
+  }
+}
+
 void Connection::Disconnect() {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   db.close();
@@ -160,6 +175,11 @@ bool Connection::connected() const { return QSqlDatabase::database(name_, false)
 
 void Connection::ensureConnected() {
   if (connected()) return;
+  // Without the server: nothing waits for it or asks for a login; the station's retry
+  // connects again.
+  if (offline_)
+    throw StatementError(QStringLiteral("The database server cannot be reached now; the station tries it again by itself"),
+                         QStringLiteral("2003"));
   if (!LoginPrompt) {
     Connect();
     return;
@@ -240,27 +260,7 @@ bool isRealType(const QString& t) {
 
 // A default as SHOW COLUMNS gives it (plain text), turned into the value a read row
 // would hold for it.
-QVariant typedValue(const QString& type, const QVariant& text) {
-  if (text.isNull()) return {};
-  const QString s = text.toString();
-  if (isIntegerType(type)) {
-    bool ok = false;
-    const qlonglong v = s.toLongLong(&ok);
-    if (ok) return (v >= INT_MIN && v <= INT_MAX) ? QVariant(int(v)) : QVariant(v);
-    return s;
-  }
-  if (isRealType(type)) {
-    bool ok = false;
-    const double v = s.toDouble(&ok);
-    if (!ok) return s;
-    return v;
-  }
-  if (type == "date") return QDate::fromString(s, Qt::ISODate);
-  if (type.startsWith("datetime") || type.startsWith("timestamp"))
-    return QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
-  if (type.startsWith("time")) return QTime::fromString(s.left(8), "HH:mm:ss");
-  return s;
-}
+QVariant typedValue(const QString& type, const QVariant& text) { return typedColumnValue(type, text); }
 
 // Keys compare as the server compares them by default: without regard to case and to
 // trailing blanks.
@@ -300,6 +300,9 @@ struct Table::Impl {
   Mode mode = Mode::Browse;
   QVariantList buffer;    // the row being edited or the new row
   QVector<bool> changed;  // which columns setField touched
+  // Opened from a settings copy: rows and edits live here until the server is back.
+  bool fromCopy = false;
+  QVector<KeptChange> kept;  // the edits posted meanwhile
 
   int indexOf(const QString& column) const {
     for (int i = 0; i < columns.size(); ++i)
@@ -365,7 +368,9 @@ void Table::open() {
 }
 
 void Table::close() {
-  // A pending edit is dropped: closing never writes.
+  // A pending edit is dropped: closing never writes (nor do the changes kept from a copy).
+  d->fromCopy = false;
+  d->kept.clear();
   d->mode = Impl::Mode::Browse;
   d->rows.clear();
   d->columnsOf.clear();  // a table made again after a close is read afresh
@@ -377,6 +382,7 @@ void Table::close() {
 void Table::refresh() {
   if (!open_) notOpen(table_);
   settlePending();
+  if (d->fromCopy) return;  // the copy's rows are all there is until the server is back
   const int keep = d->cur;
   d->load(conn_, table_, limit_, order_);
   d->setCurrent(keep < 0 ? 0 : keep);
@@ -475,6 +481,10 @@ void Table::dropRefused(const QString& why) {
 void Table::post() {
   if (!open_) notOpen(table_);
   if (d->mode == Impl::Mode::Browse) return;
+  if (d->fromCopy) {
+    keepPending();
+    return;
+  }
   QSqlDatabase db = conn_.sql();
 
   if (d->mode == Impl::Mode::Edit) {
@@ -527,6 +537,7 @@ void Table::post() {
         found = d->findByKey(d->key, keyValues);
       }
       d->setCurrent(found >= 0 ? found : keep);
+      if (conn_.rowPosted) conn_.rowPosted(table_);
       return;
     }
     // Read the row back, so that it shows what the server stored.
@@ -539,6 +550,7 @@ void Table::post() {
     QSqlQuery back = run(db, "SELECT * FROM " + quoted(table_) + " WHERE " + keyWhere.join(" AND "), keyValues);
     if (back.next())
       d->rows[keep] = d->readRow(back);
+    if (conn_.rowPosted) conn_.rowPosted(table_);
     return;
   }
 
@@ -576,6 +588,7 @@ void Table::post() {
     if (known) found = d->findByKey(d->key, keyValues);
   }
   d->setCurrent(found >= 0 ? found : int(d->rows.size()) - 1);
+  if (conn_.rowPosted) conn_.rowPosted(table_);
 }
 
 void Table::appendRows(const QStringList& columns, const QVector<QVariantList>& rows) {
@@ -778,6 +791,192 @@ void Table::emptyTable() {
     d->rows.clear();
     d->setCurrent(0);
   }
+}
+
+// ---------------------------------------------------------------- The settings copy
+
+namespace {
+
+// Whether a value set equals the one the row holds, as the column stores it: numbers by
+// value (a float column's as floats), everything else by its text.
+bool sameStored(const QString& type, const QVariant& held, const QVariant& set) {
+  if (held.isNull() || set.isNull()) return held.isNull() == set.isNull();
+  if (isIntegerType(type) || isRealType(type)) {
+    bool heldNumber = false;
+    bool setNumber = false;
+    const double a = held.toDouble(&heldNumber);
+    const double b = set.toDouble(&setNumber);
+    if (heldNumber && setNumber) return isFloatType(type) ? float(a) == float(b) : a == b;
+  }
+  return valueText(held) == valueText(set);
+}
+
+}  // namespace
+
+CopiedTable Table::toCopy() const {
+  if (!open_) notOpen(table_);
+  CopiedTable t;
+  t.name = table_;
+  for (int i = 0; i < d->columns.size(); ++i) {
+    const Column& c = d->columns[i];
+    CopiedColumn copied;
+    copied.name = c.name;
+    copied.type = c.type;
+    copied.keyPart = int(d->key.indexOf(i)) + 1;
+    copied.autoIncrement = c.autoIncrement;
+    copied.defaultValue = c.defaultValue;
+    t.columns << copied;
+  }
+  t.rows = d->rows;
+  t.kept = d->kept;
+  return t;
+}
+
+void Table::openFromCopy(const CopiedTable& copy) {
+  cancel();
+  d->columns.clear();
+  for (const CopiedColumn& c : copy.columns) {
+    Column column;
+    column.name = c.name;
+    column.type = c.type.toLower();
+    column.autoIncrement = c.autoIncrement;
+    column.defaultValue = c.defaultValue;
+    d->columns << column;
+  }
+  d->key = copy.keyColumns();
+  d->columnsOf.clear();  // the server's own are read once it is back
+  d->rows = copy.rows;
+  d->kept = copy.kept;
+  d->fromCopy = true;
+  open_ = true;
+  d->setCurrent(0);
+}
+
+bool Table::fromCopy() const { return open_ && d->fromCopy; }
+
+void Table::keepPending() {
+  if (d->mode == Impl::Mode::Insert) {
+    cancel();
+    throw StationError(QStringLiteral("Table %1 takes no new row while the database server is away").arg(table_));
+  }
+  if (!d->modified()) {
+    cancel();
+    return;
+  }
+  QVariantList& row = d->rows[d->cur];
+  KeptChange change;
+  for (int k : d->key) change.key << row[k];
+  QVector<int> changedColumns;
+  for (int i = 0; i < d->columns.size(); ++i) {
+    if (!d->changed[i] || sameStored(d->columns[i].type, row[i], d->buffer[i])) continue;
+    if (d->key.contains(i) || d->key.isEmpty()) {
+      cancel();
+      throw StationError(QStringLiteral("Table %1 cannot keep this change while the database server is away: "
+                                        "its row would not be found again")
+                             .arg(table_));
+    }
+    changedColumns << i;
+    change.columns << d->columns[i].name;
+    change.values << d->buffer[i];
+  }
+  for (int i : changedColumns) row[i] = d->buffer[i];
+  cancel();
+  if (!change.columns.isEmpty()) keepChange(d->kept, change);
+  if (conn_.rowPosted) conn_.rowPosted(table_);
+}
+
+int Table::writeKeptChanges() {
+  if (!open_ || !d->fromCopy) return 0;
+  settlePending();
+  const CopiedTable before = toCopy();
+  const int keep = d->cur;
+  try {
+    d->fromCopy = false;
+    d->kept.clear();
+    d->columnsOf.clear();
+    d->load(conn_, table_, limit_, order_);  // the table is there, as the server has it
+    const int written = tirra::db::writeKeptChanges(conn_, before);
+    if (written > 0) d->load(conn_, table_, limit_, order_);
+    d->setCurrent(keep);
+    return written;
+  } catch (...) {
+    openFromCopy(before);
+    d->setCurrent(keep);
+    throw;
+  }
+}
+
+int writeKeptChanges(Connection& conn, const CopiedTable& table) {
+  if (table.kept.isEmpty()) return 0;
+  const QVector<int> key = table.keyColumns();
+  if (key.isEmpty())
+    throw StationError(QStringLiteral("Table %1 has no primary key: its kept changes cannot be written").arg(table.name));
+  const QSqlDatabase db = conn.sql();
+  int written = 0;
+  for (const KeptChange& k : table.kept) {
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < k.columns.size(); ++i) {
+      sets << quoted(k.columns[i]) + "=?";
+      const QVariant v = k.values.value(i);
+      // As setField: an empty text is a text, never NULL.
+      values << ((v.typeId() == QMetaType::QString && v.toString().isNull()) ? QVariant(QStringLiteral("")) : v);
+    }
+    QStringList where;
+    for (int j = 0; j < key.size(); ++j) {
+      where << quoted(table.columns[key[j]].name) + "=?";
+      values << asCondition(k.key.value(j));
+    }
+    try {
+      const QSqlQuery q =
+          run(db, "UPDATE " + quoted(table.name) + " SET " + sets.join(", ") + " WHERE " + where.join(" AND "), values);
+      if (q.numRowsAffected() == 0) {
+        if (conn.writeRefused)
+          conn.writeRefused(table.name, QStringLiteral("The row changed while the server was away no longer exists in "
+                                                       "table %1")
+                                            .arg(table.name));
+        continue;
+      }
+      ++written;
+    } catch (const StatementError& e) {
+      if (e.serverAway()) throw;
+      if (conn.writeRefused) conn.writeRefused(table.name, e.text());
+    }
+  }
+  return written;
+}
+
+bool isServerAway(const std::exception& e) {
+  const auto* statement = dynamic_cast<const StatementError*>(&e);
+  return statement && statement->serverAway();
+}
+
+ProbeResult probeServer(const ServerLogin& login, int timeoutSeconds) {
+  const QString name = newConnectionName() + QStringLiteral("-probe");
+  ProbeResult result;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setHostName(login.server);
+    db.setPort(login.port);
+    db.setUserName(login.username);
+    db.setPassword(login.password);
+    db.setDatabaseName(login.database);
+    const QString timeout = QString::number(std::max(1, timeoutSeconds));
+    QStringList options{"MYSQL_OPT_CONNECT_TIMEOUT=" + timeout, "MYSQL_OPT_READ_TIMEOUT=" + timeout,
+                        "MYSQL_OPT_WRITE_TIMEOUT=" + timeout};
+    if (!login.socket.isEmpty()) options << "UNIX_SOCKET=" + login.socket;
+    db.setConnectOptions(options.join(';'));
+    if (db.open()) {
+      result.reach = Reach::Connected;
+      db.close();
+    } else {
+      const QSqlError e = db.lastError();
+      result.reach = StatementError::awayCode(e.nativeErrorCode()) ? Reach::Away : Reach::Refused;
+      result.why = serverText(e);
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return result;
 }
 
 // ---------------------------------------------------------------- Command, Query

@@ -16,9 +16,18 @@
 #include <utility>
 #include <vector>
 
+#include "persistence/settings_copy.h"
+
 class QSqlQuery;
 
 namespace tirra::db {
+
+// How an attempt to log in ended.
+enum class Reach {
+  Connected,
+  Away,     // the server was not reached: not running, its machine or the network down
+  Refused,  // the server answered no: the user or password, the database, its rules
+};
 
 // What the user is asked for when the station cannot log in by itself.
 struct LoginDetails {
@@ -48,6 +57,9 @@ class Connection {
 
   // Connects with the values above; throws StationError with the server's text on failure.
   void Connect();
+  // Connects as Connect() does, but says how it ended instead of throwing (why: the
+  // server's or the client library's words).
+  Reach tryConnect(QString* why = nullptr);
   void Disconnect();
   bool connected() const;
   // Connects if needed. With LoginPrompt true this first asks through loginDialog
@@ -62,6 +74,17 @@ class Connection {
   // caller. Gets the table's name and the server's words. The window writes them into
   // its System Messages.
   std::function<void(const QString& table, const QString& serverText)> writeRefused;
+  // Told when a table's edit was posted: written to the server, or kept in memory while
+  // the station works without it (Table::openFromCopy). The window keeps its settings
+  // copy current with it.
+  std::function<void(const QString& table)> rowPosted;
+  // Without the server: it could not be reached at start (or refused a login nobody can
+  // type), and the station works from its settings copy or waits for it. Meanwhile no
+  // access tries the server: each fails at once as a server that is away, and the tables
+  // opened from the copy keep their changes. The station's own retry connects again
+  // (Connect(), which ends this).
+  void setOffline(bool offline) { offline_ = offline; }
+  bool offline() const { return offline_; }
   // Makes a later statement address another database of the same server.
   void setDatabase(const QString& name);
   // The Qt connection (connected on demand through ensureConnected()).
@@ -70,6 +93,7 @@ class Connection {
 
  private:
   QString name_;
+  bool offline_ = false;
 };
 
 // Values for the columns of one row, in the order they are written.
@@ -105,7 +129,27 @@ struct ServerLogin {
   static ServerLogin fromProperties(const QString& path);
   // Gives a connection these values (it connects with them at its next Connect()).
   void applyTo(Connection& connection) const;
+  bool operator==(const ServerLogin&) const = default;
 };
+
+// Whether the server can be reached with these values now: a login on a connection of
+// its own (on any thread; it is closed again), given up after timeoutSeconds.
+struct ProbeResult {
+  Reach reach = Reach::Away;
+  QString why;  // the server's or the client library's words when not Connected
+};
+ProbeResult probeServer(const ServerLogin& login, int timeoutSeconds);
+
+// Writes the changes a copied table kept while the server was away: for each row its
+// changed columns, by its primary key (UPDATE). A change the server refuses, or whose row
+// is gone, is dropped and told through the connection's writeRefused; when the server
+// cannot be reached the error is thrown (the changes written so far may be written again
+// later, which changes nothing). Returns the rows written.
+int writeKeptChanges(Connection& conn, const CopiedTable& table);
+
+// Whether an error raised by the data access is a server that could not be reached (not
+// a refusal): the statement may well go through later.
+bool isServerAway(const std::exception& e);
 
 // A table cursor (TMyTable). Rows are read on open/refresh in primary-key order (or the
 // order set with setOrder), up to the row limit (0 = no limit).
@@ -160,7 +204,25 @@ class Table {
   // Removes every row (TRUNCATE TABLE).
   void emptyTable();
 
+  // The settings copy (settings_copy.h).
+  // The table as the cursor holds it: columns, rows, and the changes kept while it worked
+  // from a copy. Throws when the table is not open.
+  CopiedTable toCopy() const;
+  // Opens the table from a copy instead of the server (a pending change is dropped):
+  // rows are read from it, and an edit posted changes the row in memory and is kept, to
+  // be written once the server is back (writeKeptChanges()). A new row is refused.
+  void openFromCopy(const CopiedTable& copy);
+  bool fromCopy() const;
+  // The server is back: the kept changes are written (tirra::db::writeKeptChanges), the
+  // rows read again from the server and the cursor goes on there, on the same record
+  // number. When the server cannot take them (away, or the table is not there) the
+  // cursor stays on the copy with its changes and the error is thrown. Returns the rows
+  // written.
+  int writeKeptChanges();
+
  private:
+  // Posts the pending edit of a table opened from a copy: into the row, and kept.
+  void keepPending();
   // Before the cursor moves or a new row starts: a pending edit or new row with changes
   // is written, one without changes is dropped.
   void settlePending();

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -48,6 +49,12 @@ MsgAnswer InteractivePrompts::message(MsgKind kind, const QString& text,
 }
 
 int InteractivePrompts::execDialog(QDialog* dialog) { return dialog->exec(); }
+
+bool InteractivePrompts::personCanAnswer() const {
+  // Platforms that draw into memory only: nobody sees a dialog there.
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
 
 QString fileDialogFilter(const QString& filter) {
   if (!filter.contains('|')) return filter;

@@ -46,6 +46,9 @@ class Prompts {
   // Opens the address in the user's browser (the desktop's handler for it); false when
   // the desktop could not open it.
   virtual bool openUrl(const QUrl& url) = 0;
+  // Whether a prompt shown now gets an answer: a display a person may sit at (not the
+  // offscreen or minimal platform of a station run without a screen).
+  virtual bool personCanAnswer() const { return true; }
 };
 
 // A file filter as the station keeps it, "Description|patterns" (several pairs joined by
@@ -67,6 +70,7 @@ class InteractivePrompts : public Prompts {
   QString openFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
   QString saveFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
   bool openUrl(const QUrl& url) override;
+  bool personCanAnswer() const override;
 };
 
 // Answers from a script and records every prompt. Message boxes not scripted are
@@ -81,12 +85,15 @@ class ScriptedPrompts : public Prompts {
   bool browserOpens = true;  // what openUrl answers: false plays a desktop without a browser
   // Called while a message box is "open", so a test can see what runs meanwhile.
   std::function<void(const PromptRecord&)> whileOpen;
+  // What personCanAnswer says: false plays a station on a machine without a screen.
+  bool personAnswers = true;
 
   MsgAnswer message(MsgKind kind, const QString& text, std::optional<QPoint> position) override;
   int execDialog(QDialog* dialog) override;
   QString openFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
   QString saveFileName(QWidget* parent, const QString& filter, const QString& initialName) override;
   bool openUrl(const QUrl& url) override;
+  bool personCanAnswer() const override { return personAnswers; }
 
   // Texts of the message boxes shown so far, in order.
   QStringList messages() const;

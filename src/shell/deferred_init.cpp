@@ -47,16 +47,22 @@ void TForm1::deferredInitialise() {
   // 3. Component arrays, before anything below needs them.
   fillComponentArrays();
 
-  // 4. Missing tables are created with their defaults.
-  if (!tableExists("settings")) createSettingsTable();
-  if (!tableExists("key_pecks")) createKeyPecksTable();
-  if (!tableExists("nidaq")) createNidaqTable();
-  if (!tableExists("channels")) createChannelsTable();
-  if (!tableExists("animals")) createAnimalsTable();
-  if (!tableExists("sessions")) createSessionsTable();
+  // Without the server the tables were opened from the settings copy at the first tick
+  // (readyToStartUp), and steps 4 and 5 are the server's.
+  if (!MyConnection1.offline()) {
+    // 4. Missing tables are created with their defaults.
+    if (!tableExists("settings")) createSettingsTable();
+    if (!tableExists("key_pecks")) createKeyPecksTable();
+    if (!tableExists("nidaq")) createNidaqTable();
+    if (!tableExists("channels")) createChannelsTable();
+    if (!tableExists("animals")) createAnimalsTable();
+    if (!tableExists("sessions")) createSessionsTable();
+    // What an earlier run changed while the server was away, before the rows are read.
+    writeChangesKeptInCopy();
 
-  // 5. Opens, each guarded with its own message.
-  openTables();
+    // 5. Opens, each guarded with its own message.
+    openTables();
+  }
 
   // 6. Key wiring.
   try {
@@ -113,6 +119,10 @@ void TForm1::deferredInitialise() {
 
   // Where the channels' folders land on this machine, drive by drive.
   tirra::shell::reportDrives(*this);
+
+  // The rows just loaded, for a later start without the server.
+  settingsCopyReady = true;
+  writeSettingsCopyNow();
 }
 
 void TForm1::loadTrainingButtons() {

@@ -70,6 +70,8 @@ void TForm1::ExitClick() {
     save(QStringLiteral("The quota of channel %1").arg(c + 1), [this, c] { saveBirdQuota(c); });
   for (int s = 0; s < 20; ++s)
     save(QStringLiteral("Session %1 of channel %2").arg(s % 2 + 1).arg(s / 2 + 1), [this, s] { saveSession(s); });
+  // The rows as saved (or, without the server, as kept for it) for the next start.
+  tirra::guardSilently([this] { writeSettingsCopyNow(); });
   Timer1->stop();
   QCoreApplication::exit(0);
 }

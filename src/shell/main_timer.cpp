@@ -36,6 +36,9 @@ void TForm1::Timer1Timer() {
   // 1. The first tick initialises the station, once; the flag goes first so that an error
   //    in the initialisation never runs it again.
   if (firstTick) {
+    // Without the server and without a settings copy to start from, a station nobody sees
+    // waits: the start-up runs at the first tick after the server answered.
+    if (!readyToStartUp()) return;
     firstTick = false;
     try {
       deferredInitialise();

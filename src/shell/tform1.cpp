@@ -135,10 +135,11 @@ void TForm1::readPropertiesAndConnect() {
   MyConnection1.writeRefused = [this](const QString& table, const QString& why) {
     systemMessage(QStringLiteral("The server refused a change to table %1; the change was dropped: %2").arg(table, why));
   };
-  try {
-    MyConnection1.Connect();
-  } catch (...) {
-    // Silent: the next database access asks the user through the connect dialog.
+  startReach = MyConnection1.tryConnect(&startFailure);
+  if (startReach != tirra::db::Reach::Connected) {
+    // Silent here: the next database access asks the user through the connect dialog;
+    // where nobody can answer it, the first tick starts without the server
+    // (persistence/window/server_away.cpp).
     MyConnection1.LoginPrompt = true;
   }
 }

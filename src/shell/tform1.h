@@ -135,6 +135,40 @@ class TForm1 : public QMainWindow {
   void change_databaseClick();
   void defaultsClick();
   void restoreDefaults();
+  // the settings copy (settings_copy.cpp): the rows of channels, settings, sessions and
+  // nidaq as the station holds them, in c:\tirra\settings-copy.json, written whole after
+  // the start-up, after every change posted to them (soon, off the window's thread) and
+  // on closing; a start with the server away begins from it.
+  void keepSettingsCopy();      // after a change: once, soon, off the window's thread
+  void writeSettingsCopySoon(); // what keepSettingsCopy leads to
+  void writeSettingsCopyNow();  // at once, after any write still under way
+  void settingsCopyWritten(const QString& failure);  // a write's end; a failure is told once
+  void writeChangesKeptInCopy();  // start-up with the server: what a run without it changed
+  void startFromSettingsCopy(const tirra::db::SettingsCopy& copy);
+  std::array<tirra::db::Table*, 4> copiedTables();  // channels, current, sessions, NIDAQ
+  // a start without the server (server_away.cpp): at the first tick, when the
+  // constructor could not connect and nobody can type a login, the tables come from the
+  // copy, or (no copy yet) the start-up waits; the server is tried again every 10 s off
+  // the window's thread, and once it answers the station goes on with its tables.
+  bool readyToStartUp();        // false while the start-up waits for the server
+  bool personAtWindow() const;  // a start without --start, on a screen: the "Connect" dialog may ask
+  void tryServerAgain();
+  void serverProbed(const tirra::db::ProbeResult& result, const tirra::db::ServerLogin& login);
+  void backToServer(const tirra::db::ServerLogin& login);
+  void tellServerAbsence(tirra::db::Reach reach, const QString& why);
+
+  tirra::db::Reach startReach = tirra::db::Reach::Connected;  // the constructor's connection
+  QString startFailure;        // and the server's words when it failed
+  bool waitingForServer = false;  // no copy: the start-up waits for the server
+  bool serverProbing = false;     // a probe runs
+  QString serverAbsenceSaid;      // what was said last of the server's absence
+  qint64 serverAbsenceSaidAt = 0; // when (steady ms)
+  QTimer serverRetry;             // every 10 s while the station works without the server
+  QThreadPool serverProbePool;    // the probes: a connection of their own, a short timeout
+  bool settingsCopyReady = false; // the start-up loaded the tables: copies may be written
+  QString settingsCopyFailure;    // what was said last of a copy not written
+  QTimer settingsCopySoon;        // single shot: one copy after the changes of a handler
+  QThreadPool settingsCopyPool;   // one thread: copies land in the order they were taken
 
   tirra::db::Connection MyConnection1;
   tirra::db::Table current{MyConnection1, "settings", 1000};
