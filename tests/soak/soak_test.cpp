@@ -2,7 +2,10 @@
 // on the stand-in card every second on every channel, two training sessions per channel
 // (a key session that runs past lights-off, and a passive one), while the station's clock
 // runs through days and nights much faster than real time; the database server is
-// restarted twice and the sound device stops delivering once. At the end every song must
+// restarted twice and the sound device stops delivering once; early on the first day the
+// station is closed and started again unattended while the server is stopped, so that it
+// begins the day's training from its settings copy and goes on with the server once that
+// is back. At the end every song must
 // be a kept file, every peck and playback a row in `key_pecks`, every playback triggered
 // must have played (or been told as not played), each session must have played exactly
 // its quota on every day, and memory must not have grown.
@@ -176,14 +179,14 @@ int keyPeckRows(FreshDatabase& db, const char* where) {
 TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   const double days = envNumber("TIRRA_SOAK_DAYS", 1);
   const double minutes = envNumber("TIRRA_SOAK_MINUTES", 3);
-  TForm1& f = form();
+  TForm1* f = &form();  // the window of the station running now
 
-  f.lightsOn->setValue(kLightsOn);
-  f.lightsOff->setValue(kLightsOff);
-  f.NIcard_exists->setChecked(true);
-  f.widget<QCheckBox>("key_track")->setChecked(true);
-  f.widget<QSlider>("SoundDurTb")->setValue(10);
-  f.widget<QSlider>("minimum_recording_duration")->setValue(1);
+  f->lightsOn->setValue(kLightsOn);
+  f->lightsOff->setValue(kLightsOff);
+  f->NIcard_exists->setChecked(true);
+  f->widget<QCheckBox>("key_track")->setChecked(true);
+  f->widget<QSlider>("SoundDurTb")->setValue(10);
+  f->widget<QSlider>("minimum_recording_duration")->setValue(1);
   for (int c = 0; c < 10; ++c) {
     configureChannel(c);
     ASSERT_FALSE(HasFatalFailure());
@@ -191,15 +194,18 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   }
   // Every playback the channels report as played, and as not played, per channel.
   std::array<int, 10> played{}, notPlayed{};
-  for (int c = 0; c < 10; ++c)
-    QObject::connect(bird(c), &TztBird::OnBirdNotification, [&played, &notPlayed, c](TztBird*, int code) {
-      if (code == tirra::rec::Notification::PlaybackEnded) ++played[static_cast<std::size_t>(c)];
-      if (code == tirra::rec::Notification::PlaybackNotPlayed) ++notPlayed[static_cast<std::size_t>(c)];
-    });
+  auto followPlaybacks = [&] {
+    for (int c = 0; c < 10; ++c)
+      QObject::connect(bird(c), &TztBird::OnBirdNotification, [&played, &notPlayed, c](TztBird*, int code) {
+        if (code == tirra::rec::Notification::PlaybackEnded) ++played[static_cast<std::size_t>(c)];
+        if (code == tirra::rec::Notification::PlaybackNotPlayed) ++notPlayed[static_cast<std::size_t>(c)];
+      });
+  };
+  followPlaybacks();
   // The device delivers from the start: opening its input reads from the pipe.
   feeder->start(/*mean seconds between songs*/ 15, /*spacing*/ 3);
-  f.btnStartEngine->click();
-  ASSERT_TRUE(f.engineRunning) << messagesShown();
+  f->btnStartEngine->click();
+  ASSERT_TRUE(f->engineRunning) << messagesShown();
 
   // Playbacks the station counted: its key and passive counters rise with each one and
   // start again from 0 on a new day, so every rise is added as it happens.
@@ -207,7 +213,7 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   std::array<double, 30> counted{};
   auto countTriggered = [&] {
     for (int i = 0; i < 30; ++i) {
-      const double now = i < 20 ? f.playbackCountLabels[i]->value() : f.passivePlayedLabels[i - 20]->value();
+      const double now = i < 20 ? f->playbackCountLabels[i]->value() : f->passivePlayedLabels[i - 20]->value();
       double& before = counted[static_cast<std::size_t>(i)];
       triggered += static_cast<int>(now >= before ? now - before : now);
       before = now;
@@ -227,15 +233,54 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   bool keyDown = false;
   qint64 nextPeckMs = 1000, nextReportMs = 0;
   long long ticks = 0;
+  // The station closed and started again, unattended, with the server stopped: early on
+  // the first day, before any session, so that the day's training runs from the copy.
+  const QDateTime restartAt = origin.addSecs(80 * 60);
+  qint64 restartedMs = -1;
   QElapsedTimer clock;
   clock.start();
+  auto tickNow = [&] {
+    tirra::setNow(origin.addMSecs(static_cast<qint64>(clock.elapsed() * speed)));
+    tirra::guard([&] { f->Timer1Timer(); });
+    QCoreApplication::processEvents();
+  };
   for (qint64 ms = 0; ms < runMs; ms = clock.elapsed()) {
     const QDateTime moment = origin.addMSecs(static_cast<qint64>(ms * speed));
     tirra::setNow(moment);
-    tirra::guard([&] { f.Timer1Timer(); });
+    tirra::guard([&] { f->Timer1Timer(); });
     ++ticks;
     countTriggered();
     QCoreApplication::processEvents();
+
+    if (restartedMs < 0 && moment >= restartAt) {
+      // No key down and no song being sung when the window closes: what the closed
+      // station could not hear is not owed.
+      if (keyDown) ASSERT_EQ(runKeys({"release", "1"}).exitCode, 0);
+      keyDown = false;
+      feeder->hush();
+      for (const qint64 until = clock.elapsed() + 4000; clock.elapsed() < until; QThread::msleep(2)) tickNow();
+      closeStation();
+      ASSERT_TRUE(server.command("stop"));
+      startStationAgain(/*unattended*/ true);
+      f = &form();
+      followPlaybacks();
+      for (const qint64 until = clock.elapsed() + 20000; !f->engineRunning && clock.elapsed() < until;
+           QThread::msleep(2))
+        tickNow();
+      ASSERT_TRUE(f->engineRunning) << "not recording after an unattended start without the server: "
+                                    << f->messages->toPlainText().toStdString();
+      EXPECT_TRUE(f->messages->toPlainText().contains("Starting from the settings copy written"))
+          << f->messages->toPlainText().toStdString();
+      feeder->sing();
+      // The server comes back once the station has trained from its copy for a while.
+      restarting = std::thread([this] {
+        QThread::sleep(30);
+        server.command("start");
+      });
+      restartedMs = clock.elapsed();
+      nextPeckMs = restartedMs + 1000;
+      continue;
+    }
 
     // A peck on every channel each second: pressed for a fifth of it.
     const double evaluationHours = 300.0 * ms / static_cast<double>(ticks) * speed / 3600000.0;
@@ -264,9 +309,9 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
       std::fflush(stdout);
       nextReportMs += runMs / 10;
     }
-    if (memoryStart == 0 && ms >= runMs / 10) memoryStart = residentKb();  // once warm
+    if (memoryStart == 0 && restartedMs >= 0 && ms >= restartedMs + runMs / 10) memoryStart = residentKb();  // once warm
     if (memoryMiddle == 0 && ms >= runMs / 2) memoryMiddle = residentKb();
-    if (restarts < 2 && ms >= runMs * (restarts + 1) / 3) {
+    if (restartedMs >= 0 && restarts < 2 && ms >= runMs * (restarts + 1) / 3) {
       ++restarts;
       if (restarting.joinable()) restarting.join();
       restarting = std::thread([this] {
@@ -290,13 +335,13 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   last.start();
   while (last.elapsed() < 4000) {
     tirra::setNow(end);
-    tirra::guard([&] { f.Timer1Timer(); });
+    tirra::guard([&] { f->Timer1Timer(); });
     QCoreApplication::processEvents();
     QThread::msleep(2);
   }
-  f.btnStopEngine->click();
+  f->btnStopEngine->click();
   feeder->stop();  // after the engine: a device that stops delivering holds its stream's stop
-  ASSERT_TRUE(waitFor([&] { return !f.keypeckJournal_ || f.keypeckJournal_->waiting() == 0; }, 120000));
+  ASSERT_TRUE(waitFor([&] { return !f->keypeckJournal_ || f->keypeckJournal_->waiting() == 0; }, 120000));
   const long memoryEnd = residentKb();
 
   // The test's own connection went away with the server's restarts too.
@@ -337,7 +382,7 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   EXPECT_TRUE(waitFor([&] { return answered() >= triggered; }, 30000));
   const int playedAll = std::accumulate(played.begin(), played.end(), 0);
   const int notPlayedAll = std::accumulate(notPlayed.begin(), notPlayed.end(), 0);
-  const int notPlayedTold = static_cast<int>(f.messages->toPlainText().count(QStringLiteral(" not played")));
+  const int notPlayedTold = static_cast<int>(f->messages->toPlainText().count(QStringLiteral(" not played")));
 
   // Day by day, each session of each channel played exactly its quota: the key session
   // (key code 1) and the passive one (key code 0), on every whole simulated day.
@@ -369,7 +414,7 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
   const QStringList messages = prompts().messages();
   std::printf("  message boxes %d%s\n", static_cast<int>(messages.size()),
               messages.isEmpty() ? "" : qPrintable(": " + messages.join(" | ")));
-  std::printf("  System Messages:\n%s\n", qPrintable(f.messages->toPlainText()));
+  std::printf("  System Messages:\n%s\n", qPrintable(f->messages->toPlainText()));
   std::fflush(stdout);
 
   EXPECT_GT(songs, 0);

@@ -36,6 +36,8 @@ class SongFeeder {
   void stop();
   // No new song begins; quiet goes on.
   void hush() { singing_ = false; }
+  // Songs begin again.
+  void sing() { singing_ = true; }
   // The device stops delivering for that long (songs due meanwhile are not sung).
   void pauseFor(double seconds);
   // Songs sung so far, per input.

@@ -1,5 +1,8 @@
 #include "support/station.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+
 #include "platform/clock.h"
 #include "platform/errorguard.h"
 
@@ -8,11 +11,28 @@ namespace tirra::test {
 Station::Station(const QDateTime& now, const QString& password) {
   setNow(now);
   home_.writeProperties(db_.name(), password);
+  build(false);
+}
+
+void Station::build(bool unattended) {
   form_ = std::make_unique<TForm1>();
   form_->Timer1->stop();
+  form_->startWhenReady = unattended;
   // The animals window, as the program creates it after the main window.
   animals_ = std::make_unique<Tanimals_form>(form_->MyConnection1, form_.get());
   form_->animals_form = animals_.get();
+}
+
+void Station::close() {
+  QCloseEvent close;
+  QCoreApplication::sendEvent(form_.get(), &close);
+  animals_.reset();
+  form_.reset();  // waits for the settings copy being written
+}
+
+void Station::startAgain(bool unattended) {
+  build(unattended);
+  start();
 }
 
 Station::~Station() {

@@ -30,8 +30,16 @@ class Station {
   void tick(int times = 1);
   // Shows the window and runs the first tick (the start-up sequence).
   void start();
+  // Closes the window as its close button does (everything saved, the settings copy
+  // written) and ends it, as the program ends.
+  void close();
+  // After close(): the station started again on the same drive and database, as the
+  // program starts; unattended: as with --start, nobody to answer and recording started
+  // by itself once the start-up has run.
+  void startAgain(bool unattended);
 
  private:
+  void build(bool unattended);
   StationHome home_;
   FreshDatabase db_;
   ScopedScriptedPrompts prompts_;
