@@ -93,3 +93,10 @@ void TForm1::num_portsChange() {
 }
 
 void TForm1::port0Click() { setUpKeyTasks(); }
+
+void TForm1::readKeysForTick() {
+  if (!NIcard_exists || !NIcard_exists->isChecked()) return;
+  readKeyLines();
+  // The detectors are painted only while their page is on screen.
+  if (controls->currentWidget() == devices) showDetectorStates();
+}

@@ -72,3 +72,8 @@ void TForm1::p1sDownClick(QObject* sender) { step(this, sender, 'p', 0, -1); }
 void TForm1::p1sUpClick(QObject* sender) { step(this, sender, 'p', 0, +1); }
 void TForm1::l1sDownClick(QObject* sender) { step(this, sender, 'l', 1, -1); }
 void TForm1::l1sUpClick(QObject* sender) { step(this, sender, 'l', 1, +1); }
+
+void TForm1::restoreOperantDefaults() {
+  // The card's device number of a first start.
+  daqDevice = 1;
+}

@@ -2,19 +2,14 @@
 // its keys' levels (or chance) into a playback of the next sound of its list, within its
 // gap and quota, and logs pecks and playbacks to `key_pecks`.
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLabel>
 
 #include "operant/journal/journal_format.h"
 #include "operant/journal/keypeck_journal.h"
-#include "platform/file_names.h"
-#include "platform/paths.h"
 #include "platform/random.h"
 #include "shell/tform1.h"
 #include "training/rules/playback_rules.h"
-#include "training/sound_lists.h"
 #include "widgets/colours.h"
-#include "widgets/filelistbox.h"
 #include "widgets/numlab.h"
 #include "widgets/shape.h"
 
@@ -30,15 +25,6 @@ QColor colourOf(KeyColour k) {
   }
   return colours::Yellow;
 }
-
-// The file name of a stored path: what follows the last backslash or colon; of a path
-// of this machine, what follows its last slash (a backslash there is part of the name).
-QString fileNameOf(const QString& path) {
-  if (path.startsWith('/')) return path.mid(path.lastIndexOf('/') + 1);
-  const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf(':'));
-  return path.mid(cut + 1);
-}
-
 
 }  // namespace
 
@@ -81,6 +67,10 @@ void TForm1::logKeyPeck(const QString& bird, int key, const QString& song, const
   followNewKeypeckRows();
 }
 
+void TForm1::runSessionTicks() {
+  for (int s = 0; s < 20; ++s) runSessionTick(s);
+}
+
 void TForm1::runSessionTick(int s) {
   using namespace tirra::training;
   SessionRecord& r = sessionRecords[s];
@@ -118,46 +108,7 @@ void TForm1::runSessionTick(int s) {
     case BoxPaint::None: break;
   }
   if (!d.play) return;
-
-  const int l = chooseList(s);
-  FileListBox* list = soundListBoxes[l];
-  if (list->itemIndex() >= 0) {
-    playbackErrorLabels[c]->setVisible(false);
-  } else {
-    list->setItemIndex(0);
-    if (list->itemIndex() < 0) {
-      playbackErrorLabels[c]->setText(QStringLiteral("Nothing to play"));
-      playbackErrorLabels[c]->setVisible(true);
-      boxShapes[c]->setBrushColor(colours::Red);
-      return;
-    }
-  }
-  QString path = list->selectedPath();
-  songLabels[l]->setText(fileNameOf(path));
-  // Self feedback: a listed recording that is gone is replaced by what the channel's first
-  // list now holds at the same place; the log names the file that played.
-  if (biofeedbackBoxes[c]->isChecked() && !tirra::existsOnDisk(tirra::localPath(path))) {
-    FileListBox* first = soundListBoxes[2 * c];
-    const int kept = first->itemIndex();
-    first->reread();
-    first->setItemIndex(kept);
-    path = first->selectedPath();
-  }
-  // A file that cannot be played is refused with its reason (told once per file until
-  // the list is read again); the list moves on as after a playback, so a broken file
-  // does not block the session.
-  if (!soundPlayable(*this, c, path, l)) {
-    advanceSound(l);
-    return;
-  }
-  playOnChannel(*this, c, path);
-
-  const PlaybackCount counted = countPlayback(r, d, k1, k2, tickRate());
-  NumLab* counter = counted.counter == PlaybackCount::Passive ? passivePlayedLabels[c]
-                    : counted.counter == PlaybackCount::Key1  ? playbackCountLabels[2 * c]
-                                                              : playbackCountLabels[2 * c + 1];
-  counter->setValue(counter->value() + 1);
-  playCountLabels[l]->setValue(playCountLabels[l]->value() + 1);
-  logKeyPeck(birdNames[c], counted.keyCode, fileNameOf(path), dateText, timeText);
-  advanceSound(l);
+  // Training plays the session's next sound; the row names what played.
+  if (const auto played = playSessionSound(s, d, k1, k2))
+    logKeyPeck(birdNames[c], played->keyCode, played->fileName, dateText, timeText);
 }

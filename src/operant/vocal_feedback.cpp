@@ -26,3 +26,11 @@ void TForm1::feedback_delay1Change(QObject* sender) {
   delayLabels[c]->setValue(peaks);
   if (birdControls[c]) birdControls[c]->SetLongValue(LongValue::PeakTrigger, peaks);
 }
+
+void TForm1::loadVocalFeedbackSwitches() {
+  for (int c = 0; c < 10; ++c) {
+    current.moveTo(c + 3);
+    if (current.fieldInt("bio_feedback") != 0) biofeedbackBoxes[c]->setChecked(true);
+    if (biofeedbackBoxes[c]->isChecked()) feedbackLabels[c]->setVisible(true);
+  }
+}

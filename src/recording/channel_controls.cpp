@@ -2,8 +2,12 @@
 // channels at once (pre- and post-threshold durations, maximal duration, peaks to keep,
 // display). Each converts its position into a recording-control value and shows a
 // read-out. Before the first tick has filled the arrays there is no channel to set.
+#include <QLineEdit>
 #include <QSlider>
+#include <algorithm>
+#include <cmath>
 
+#include "recording/bird_props.h"
 #include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
@@ -13,6 +17,7 @@
 using tirra::rec::DisplayType;
 using tirra::rec::FloatValue;
 using tirra::rec::LongValue;
+using tirra::rec::StringValue;
 
 namespace {
 
@@ -107,4 +112,51 @@ void TForm1::display_typesClick() {
 
 void TForm1::direct_recording_durationChange() {
   direct_recording_duration_val->setValue(direct_recording_duration->value());
+}
+
+namespace {
+// A bar position from a control's value, truncated toward zero. A stored value no bar
+// reaches (a volume of -2147483648, a gain of 1e30) puts the bar at its end, and one that
+// is not a number at 0; the control keeps the value as stored.
+int barPosition(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+}  // namespace
+
+void TForm1::refreshChannelControls() {
+  channelControlsLoaded = false;
+  for (int c = 0; c < 10; ++c) {
+    TztBird* bird = birdControls[c];
+    volumeBars[c]->setValue(std::max(0, barPosition(-double(bird->GetLongValue(LongValue::PlaybackVolume)) / 1000)));
+    tmpSoundEdits[c]->setText(bird->GetStringValue(StringValue::TempFolder));
+    saveEdits[c]->setText(bird->GetStringValue(StringValue::Stage1Folder));
+    thresholdBars[c]->setValue(bird->GetLongValue(LongValue::Threshold) / 320);
+    gainBars[c]->setValue(barPosition(-double(bird->GetFloatValue(FloatValue::PeakGain))));
+  }
+  channelControlsLoaded = true;
+}
+
+void TForm1::applyRecordingStartValues() {
+  SoundDurTbChange();
+  minimum_recording_durationChange();
+  for (int c = 0; c < 10; ++c) {
+    CZT_OCX_BirdProps props;
+    props.readFromBird(birdControls[c]);
+    props.m_lValue14 = 32767;
+    props.writeToBird(birdControls[c]);
+  }
+}
+
+void TForm1::nameChannels() {
+  // Channel letters a..j and the provisional names 1..10, before any row is read.
+  for (int c = 0; c < 10; ++c) {
+    auto* bird = widget<TztBird>(QString("ztBird%1").arg(c + 1));
+    bird->SetStringValue(StringValue::Letter, QString(QChar('a' + c)));
+    bird->SetStringValue(StringValue::BirdName, QString::number(c + 1));
+  }
+}
+
+void TForm1::takeBirdNamesFromChannels() {
+  for (int c = 0; c < 10; ++c) birdNames[c] = birdControls[c]->GetStringValue(StringValue::BirdName);
 }

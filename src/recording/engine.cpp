@@ -212,3 +212,23 @@ void TForm1::ztBird1BirdMessage(QObject* sender, const QString& text) {
   const QString bird = birdControls[c]->GetStringValue(tirra::rec::StringValue::BirdName);
   systemMessage(QString("Channel %1%2: %3").arg(c + 1).arg(bird.isEmpty() ? QString() : " (" + bird + ")", text));
 }
+
+void TForm1::runRecordingEpochs() {
+  // Simple recording: a new file a few ticks after the start, closed and kept every
+  // direct_recording_duration x 10 ticks.
+  ++toggleCount;
+  if (!toggleOn && toggleCount > 2) {
+    for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(tirra::rec::LongValue::Epoch, tirra::rec::Epoch::Begin);
+    toggleOn = true;
+  }
+  if (toggleOn && direct_recording_duration->value() * 10 < toggleCount) {
+    for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(tirra::rec::LongValue::Epoch, tirra::rec::Epoch::End);
+    toggleCount = 0;
+    toggleOn = false;
+  }
+}
+
+void TForm1::endRecordingDay() {
+  // Today's recording counts start again in the day's last minutes.
+  if (clockHour == 23 && clockMinute > 50) recordingsToday.fill(0);
+}

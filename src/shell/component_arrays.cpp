@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "recording/component/ztbird.h"
+#include "recording/sonogram/sonogram_view.h"
 #include "shell/tform1.h"
 #include "widgets/filelistbox.h"
 #include "widgets/numlab.h"
@@ -100,6 +101,8 @@ void TForm1::fillComponentArrays() {
   fill(this, effectDelayBars, "effect_delay%1", 1);
   fill(this, effectDurationLabels, "effect_durationNum%1", 1);
   fill(this, effectDelayLabels, "effect_delayNum%1", 1);
+  fill(this, sonogramToggles, "sonoToggle%1", 1);
+  fill(this, sonogramViews, "sonogram%1", 1);
   for (int i = 0; i < 40; ++i) {
     portLineLabels[2 * i] = widget<NumLab>(QString("p%1").arg(i + 1));
     portLineLabels[2 * i + 1] = widget<NumLab>(QString("l%1").arg(i + 1));

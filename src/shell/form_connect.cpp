@@ -18,25 +18,21 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::connectShellHandlers() {
-  connect(Timer1, &QTimer::timeout, this, [this] { tirra::guard([this] { mainTimerFired(); }); });
-  tirra::wiring::onWidget<QSlider>(this, "timer_interval", &QSlider::valueChanged,
-                                   [](TForm1* f) { f->timer_intervalChange(); });
-  tirra::wiring::onWidget<QPushButton>(this, "resetLights", &QPushButton::clicked,
-                                       [](TForm1* f) { f->resetLightsClick(); });
+  using tirra::wiring::onFamily;
+  tirra::wiring::onTimeout(this, *Timer1, &TForm1::mainTimerFired);
+  tirra::wiring::onWidget<QSlider>(this, "timer_interval", &QSlider::valueChanged, &TForm1::timer_intervalChange);
+  tirra::wiring::onWidget<QPushButton>(this, "resetLights", &QPushButton::clicked, &TForm1::resetLightsClick);
   // The help links hand over the link they were clicked on.
   for (int n = 1; n <= 3; ++n) {
-    QLabel* link = findChild<QLabel*>(QString("LinkLabel%1").arg(n));
-    if (!link) continue;
-    connect(link, &QLabel::linkActivated, this, [this, link](const QString& href) {
-      tirra::guard([&] { LinkLabel1LinkClick(link, href); });
-    });
+    auto* link = widget<QLabel>(QString("LinkLabel%1").arg(n));
+    connect(link, &QLabel::linkActivated, this,
+            [this, link](const QString& href) { tirra::guard([&] { LinkLabel1LinkClick(link, href); }); });
   }
   // The folder fields' hints tell the local folder their text stands for.
   for (const char* family : {"tmpSound%1", "save%1"}) {
-    tirra::wiring::onFamily<QLineEdit>(this, family, 1, 10, &QLineEdit::textChanged, [](TForm1*, QObject* edit) {
-      tirra::shell::showLocalFolder(static_cast<QLineEdit*>(edit));
-    });
-    for (int n = 1; n <= 10; ++n)
-      if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(family).arg(n))) tirra::shell::showLocalFolder(edit);
+    onFamily<QLineEdit>(this, family, 1, 10, &QLineEdit::textChanged, &TForm1::folderFieldChanged);
+    for (int n = 1; n <= 10; ++n) tirra::shell::showLocalFolder(widget<QLineEdit>(QString::fromLatin1(family).arg(n)));
   }
 }
+
+void TForm1::folderFieldChanged(QObject* sender) { tirra::shell::showLocalFolder(static_cast<QLineEdit*>(sender)); }

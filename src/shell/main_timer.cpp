@@ -7,14 +7,9 @@
 
 #include "platform/clock.h"
 #include "platform/service_notice.h"
-#include "recording/component/bird_values.h"
-#include "recording/component/ztbird.h"
 #include "shell/tform1.h"
 #include "widgets/colours.h"
 #include "widgets/numlab.h"
-
-using tirra::rec::Epoch;
-using tirra::rec::LongValue;
 
 int TForm1::tickRate() const { return 1000 / std::max(1, Timer1->interval()); }
 
@@ -59,28 +54,13 @@ void TForm1::Timer1Timer() {
   }
 
   // 2. Digital input.
-  if (NIcard_exists && NIcard_exists->isChecked()) {
-    readKeyLines();
-    if (controls->currentWidget() == devices) showDetectorStates();
-  }
+  readKeysForTick();
 
   // 3. Training sessions, while recording.
-  if (engineRunning)
-    for (int s = 0; s < 20; ++s) runSessionTick(s);
+  if (engineRunning) runSessionTicks();
 
   // 4. Simple-recording epochs, while recording.
-  if (engineRunning) {
-    ++toggleCount;
-    if (!toggleOn && toggleCount > 2) {
-      for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(LongValue::Epoch, Epoch::Begin);
-      toggleOn = true;
-    }
-    if (toggleOn && direct_recording_duration->value() * 10 < toggleCount) {
-      for (int c = 0; c < 10; ++c) birdControls[c]->SetLongValue(LongValue::Epoch, Epoch::End);
-      toggleCount = 0;
-      toggleOn = false;
-    }
-  }
+  if (engineRunning) runRecordingEpochs();
 
   // 5. Clock, every eleventh tick.
   ++tickCount;
@@ -101,7 +81,7 @@ void TForm1::Timer1Timer() {
   ++halfMinuteCount;
   if (static_cast<qint64>(Timer1->interval()) * halfMinuteCount > 30000) {
     halfMinuteCount = 0;
-    if (clockHour == 23 && clockMinute > 50) recordingsToday.fill(0);
+    endRecordingDay();
     lightsWork();
   }
 }

@@ -15,14 +15,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "operant/daqmx.h"
-#include "operant/key_input.h"
+#include "training/rules/key_input.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
 #include "platform/tick_pacer.h"
+#include "training/rules/playback_rules.h"
 #include "training/rules/session_record.h"
 #include "training/sound_lists.h"
 
@@ -72,11 +74,10 @@ class TForm1 : public QMainWindow {
   void FormCloseQuery();
   void ExitClick();
   bool formShown() const { return formShown_; }
-  // deferred initialisation (deferred_init.cpp, component_arrays.cpp)
+  // deferred initialisation (deferred_init.cpp, component_arrays.cpp): the start-up's
+  // order; each step is its concern's
   void deferredInitialise();
   void fillComponentArrays();
-  void loadTrainingButtons();
-  void refreshChannelControls();
   void loadSessionsAndChannels();
   // main timer (main_timer.cpp)
   void mainTimerFired();  // runs the ticks that fell due since the timer last fired
@@ -88,6 +89,7 @@ class TForm1 : public QMainWindow {
   // message boxes, one line each, stamped with the date and time.
   void systemMessage(const QString& text);
   void resetLightsClick();  // "Clear" empties the list
+  void folderFieldChanged(QObject* sender);  // its hint names the local folder (folder_notes.cpp)
   // the three "Help" links (help_links.cpp): the manual at the link's section
   void LinkLabel1LinkClick(QObject* sender, const QString& link);
 
@@ -101,8 +103,6 @@ class TForm1 : public QMainWindow {
   tirra::TickPacer tickPacer;
   std::int32_t tickCount = 0;
   std::int32_t halfMinuteCount = 0;
-  std::int32_t toggleCount = 9999999;
-  bool toggleOn = false;
 
   QTimer* Timer1 = nullptr;
   QTabWidget* controls = nullptr;
@@ -134,7 +134,7 @@ class TForm1 : public QMainWindow {
   void listDatabases();
   void change_databaseClick();
   void defaultsClick();
-  void restoreDefaults();
+  void restoreDefaults();  // each concern's own, below
   // the settings copy (settings_copy.cpp): the rows of channels, settings, sessions and
   // nidaq as the station holds them, in c:\tirra\settings-copy.json, written whole after
   // the start-up, after every change posted to them (soon, off the window's thread) and
@@ -193,6 +193,10 @@ class TForm1 : public QMainWindow {
   void speedChange();
   void display_typesClick();
   void direct_recording_durationChange();
+  void nameChannels();               // at start-up: letters a..j, names 1..10
+  void takeBirdNamesFromChannels();  // the names the controls carry after the bird rows
+  void refreshChannelControls();     // the panels' bars and folders from the controls
+  void applyRecordingStartValues();  // at start-up, after the training buttons
   // the per-channel bars
   void trckThreshold1Change(QObject* sender);
   void gain1Change(QObject* sender);
@@ -209,6 +213,7 @@ class TForm1 : public QMainWindow {
   std::array<QHash<QString, QVariant>, 10> channelRowAsStarted;
   void saveBirdQuota(int c);  // the quota, song_quota and bio_feedback columns of the bird row
   void saveAllChannels();
+  void restoreRecordingDefaults();  // names, views, folders, counts (defaults.cpp)
   void SaveDefaultClick();
   void save_configClick();
   // engine start, stop, notifications (engine.cpp)
@@ -222,6 +227,10 @@ class TForm1 : public QMainWindow {
   void heldChannelsLookedAt(const std::vector<std::pair<int, QString>>& problems);
   void ztBird1BirdNotification(QObject* sender, int nEventID);
   void ztBird1BirdMessage(QObject* sender, const QString& text);
+  void runRecordingEpochs();  // each tick while recording: simple recording's files
+  void endRecordingDay();     // the half-minute work: today's counts start again before midnight
+  std::int32_t toggleCount = 9999999;
+  bool toggleOn = false;
   void applyRunningButtons();
   void applyStoppedButtons();
   // activation and panel switches (activation.cpp)
@@ -301,6 +310,7 @@ class TForm1 : public QMainWindow {
   // handlers read the controls, call the rules and paint the result.
   // session model and schedule (schedule.cpp)
   void evaluateChannel(int c);
+  void loadTrainingButtons();  // the Train buttons from the bird rows, then each channel evaluated
   void evaluateSession(int s);
   void startSession(int s);
   bool inWindow(int s) const;
@@ -314,6 +324,7 @@ class TForm1 : public QMainWindow {
   void loadSession(int s);
   void saveSession(int s);
   void saveAllSessions();
+  void restoreTrainingDefaults();  // every session off, with the default trigger and values (defaults.cpp)
   // session editor (session_editor.cpp)
   void enableSession(int s);
   void session_min1UpClick(QObject* sender);
@@ -326,6 +337,7 @@ class TForm1 : public QMainWindow {
   void onset_timing1Click(QObject* sender);
   void session_lock2Click(QObject* sender);
   void applySessionLock(int c);
+  void keepListChoiceTriggersFixed();  // after the channels' load frees the controls
   void showSessionTimes(int s);  // the start and end labels and the window in words
   void BitBtn2Click();
   void BitBtn3Click();
@@ -337,6 +349,15 @@ class TForm1 : public QMainWindow {
   void swapChannelLists(int k);
   void playSoundManually(int l);
   void applyPlaybackLock(int c);
+  // a session's playback once its tick decided to play (session_playback.cpp): the next
+  // sound of its list played and counted; what played, for the log row, or nothing
+  struct SessionSound {
+    int keyCode = 0;   // 0 passive, 1 or 2 the key, -1 both keys
+    QString fileName;  // as the row names it
+  };
+  std::optional<SessionSound> playSessionSound(int s, const tirra::training::TickDecision& d,
+                                               const tirra::training::KeyTickState& key1,
+                                               const tirra::training::KeyTickState& key2);
   void play0Click(QObject* sender);
   void lock0Click(QObject* sender);
   void input0Click(QObject* sender);
@@ -417,6 +438,7 @@ class TForm1 : public QMainWindow {
   // ======== operant (src/operant) ====================================================
   // digital input (key_inputs.cpp)
   void setUpKeyTasks();
+  void readKeysForTick();  // each tick, while the card is on
   void readKeyLines();
   void showDetectorStates();
   void stopKeyTasks();
@@ -431,8 +453,10 @@ class TForm1 : public QMainWindow {
   void p1sUpClick(QObject* sender);
   void l1sDownClick(QObject* sender);
   void l1sUpClick(QObject* sender);
+  void restoreOperantDefaults();  // the card's device number
   int keyLevel(int k) const;  // the level byte of key k's detector (released when unwired)
   // the per-session tick and the key-peck log (session_tick.cpp)
+  void runSessionTicks();  // each tick while recording
   void runSessionTick(int s);
   void logKeyPeck(const QString& bird, int key, const QString& song, const QString& date, const QString& time);
   // Key-peck rows go through a journal file and are written by its own writer, so that
@@ -445,6 +469,7 @@ class TForm1 : public QMainWindow {
   // the key shapes' help (key_help.cpp)
   void key2MouseDown();
   // vocal feedback (vocal_feedback.cpp)
+  void loadVocalFeedbackSwitches();  // at start-up, from the bird rows
   void biofeedback1Click(QObject* sender);
   void feedback_delay1Change(QObject* sender);
   // the operant-instrumentation page: shown, not acted on (instrumentation.cpp)
@@ -532,12 +557,7 @@ class TForm1 : public QMainWindow {
   void connectShellHandlers();
   void connectPersistenceHandlers();
   void connectRecordingHandlers();
-  void connectTrainingHandlers();  // calls the five below (training/*.cpp)
-  void connectScheduleHandlers();
-  void connectSessionEditorHandlers();
-  void connectSoundListHandlers();
-  void connectPlaybackSettingsHandlers();
-  void connectTrainingDisplayHandlers();
+  void connectTrainingHandlers();
   void connectOperantHandlers();
   void connectRecordsHandlers();
   void readPropertiesAndConnect();

@@ -118,18 +118,3 @@ void TForm1::passive_odds_UpDown1Changing(QObject* sender) {
   });
 }
 
-void TForm1::connectPlaybackSettingsHandlers() {
-  using tirra::wiring::onFamily;
-  const auto train = [](TForm1* f, QObject* s) { f->train1Click(s); };
-  onFamily<QToolButton>(this, "train%1", 1, 10, &QToolButton::clicked, train);
-  onFamily<QToolButton>(this, "train%1a", 1, 10, &QToolButton::clicked, train);
-  onFamily<QPushButton>(this, "Reset%1", 1, 10, &QPushButton::clicked, [](TForm1* f, QObject* s) { f->Reset1Click(s); });
-  onFamily<QCheckBox>(this, "enable_quota%1", 1, 20, &QCheckBox::toggled,
-                      [](TForm1* f, QObject* s) { f->enable_quota1Click(s); });
-  onFamily<UpDown>(this, "quota_UpDown%1", 1, 20, &UpDown::changing,
-                   [](TForm1* f, QObject* s) { f->quota_UpDown1Changing(s); });
-  onFamily<UpDown>(this, "gap_UpDown%1", 1, 20, &UpDown::changing,
-                   [](TForm1* f, QObject* s) { f->gap_UpDown1Changing(s); });
-  onFamily<UpDown>(this, "passive_odds_UpDown%1", 1, 20, &UpDown::changing,
-                   [](TForm1* f, QObject* s) { f->passive_odds_UpDown1Changing(s); });
-}

@@ -128,11 +128,16 @@ void TForm1::lights_onCtrlDownClick() { lightsOn->setValue(lightsOn->value() - 1
 void TForm1::lights_offCtrlUpClick() { lightsOff->setValue(lightsOff->value() + 1); }
 void TForm1::lights_offCtrlDownClick() { lightsOff->setValue(lightsOff->value() - 1); }
 
-void TForm1::connectScheduleHandlers() {
-  using tirra::wiring::onWidget;
-  onWidget<SpinButton>(this, "lights_onCtrl", &SpinButton::upClick, [](TForm1* f) { f->lights_onCtrlUpClick(); });
-  onWidget<SpinButton>(this, "lights_onCtrl", &SpinButton::downClick, [](TForm1* f) { f->lights_onCtrlDownClick(); });
-  onWidget<SpinButton>(this, "lights_offCtrl", &SpinButton::upClick, [](TForm1* f) { f->lights_offCtrlUpClick(); });
-  onWidget<SpinButton>(this, "lights_offCtrl", &SpinButton::downClick,
-                       [](TForm1* f) { f->lights_offCtrlDownClick(); });
+void TForm1::loadTrainingButtons() {
+  if (!current.isOpen()) return;
+  current.moveTo(2);
+  for (int c = 0; c < 10; ++c) {
+    current.next();  // record c+3, the bird row of channel c
+    // The Train buttons of the Main page and of the sessions page are one switch.
+    trainButtons[c]->setChecked(current.fieldInt("training") != 0);
+    sessionTrainButtons[c]->setChecked(trainButtons[c]->isChecked());
+    // evaluateChannel leaves `current` on record c+3, so the next move reaches the next
+    // channel's row.
+    evaluateChannel(c);
+  }
 }

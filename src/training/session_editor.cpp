@@ -163,28 +163,9 @@ void TForm1::BitBtn3Click() { showPlaybacksPage(this, "playbacks_sessions"); }
 void TForm1::BitBtn4Click() { controls->setCurrentWidget(devices); }
 void TForm1::BitBtn5Click() { showPlaybacksPage(this, "playbacks_feedback"); }
 
-void TForm1::connectSessionEditorHandlers() {
-  using tirra::wiring::onFamily;
-  using tirra::wiring::onWidget;
-  onFamily<SpinButton>(this, "session_min%1", 1, 40, &SpinButton::upClick,
-                       [](TForm1* f, QObject* s) { f->session_min1UpClick(s); });
-  onFamily<SpinButton>(this, "session_min%1", 1, 40, &SpinButton::downClick,
-                       [](TForm1* f, QObject* s) { f->session_min1DownClick(s); });
-  onFamily<SpinButton>(this, "session_hours%1", 1, 40, &SpinButton::upClick,
-                       [](TForm1* f, QObject* s) { f->session_hours1UpClick(s); });
-  onFamily<SpinButton>(this, "session_hours%1", 1, 40, &SpinButton::downClick,
-                       [](TForm1* f, QObject* s) { f->session_hours1DownClick(s); });
-  onFamily<QCheckBox>(this, "session%1", 1, 20, &QCheckBox::toggled, [](TForm1* f, QObject* s) { f->session1Click(s); });
-  onFamily<QComboBox>(this, "session_playback_control%1", 0, 19, &QComboBox::activated,
-                      [](TForm1* f, QObject* s) { f->session_playback_control0Change(s); });
-  onFamily<QComboBox>(this, "session_playback_list%1", 0, 19, &QComboBox::activated,
-                      [](TForm1* f, QObject* s) { f->session_playback_list0Change(s); });
-  onFamily<RadioGroup>(this, "onset_timing%1", 1, 20, &RadioGroup::clicked,
-                       [](TForm1* f, QObject* s) { f->onset_timing1Click(s); });
-  onFamily<QToolButton>(this, "session_lock%1", 1, 10, &QToolButton::clicked,
-                        [](TForm1* f, QObject* s) { f->session_lock2Click(s); });
-  onWidget<QPushButton>(this, "BitBtn2", &QPushButton::clicked, [](TForm1* f) { f->BitBtn2Click(); });
-  onWidget<QPushButton>(this, "BitBtn3", &QPushButton::clicked, [](TForm1* f) { f->BitBtn3Click(); });
-  onWidget<QPushButton>(this, "BitBtn4", &QPushButton::clicked, [](TForm1* f) { f->BitBtn4Click(); });
-  onWidget<QPushButton>(this, "BitBtn5", &QPushButton::clicked, [](TForm1* f) { f->BitBtn5Click(); });
+void TForm1::keepListChoiceTriggersFixed() {
+  // A session that plays key 1 to the first list and key 2 to the second has its trigger
+  // fixed to either key, as its list choice keeps it while the station runs.
+  for (int s = 0; s < 20; ++s)
+    if (sessionRecords[s].playbackList == 2) playbackControlCombos[s]->setEnabled(false);
 }

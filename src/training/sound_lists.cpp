@@ -48,33 +48,6 @@ QString emptyListReason(const FileListBox& list) {
   return QString("no files matching %1 in %2").arg(list.mask(), folder);
 }
 
-// An empty list says why on its song label and in its tooltip; once it holds files again
-// both show what they showed before. Every re-read passes through an empty list (the
-// list is cleared, then filled), so a folder with files leaves the labels as they were.
-void watchListContents(FileListBox* list, QLabel* song) {
-  const QString listHint = list->toolTip();
-  // The list's model is destroyed, and cleared once more, after the list's own part of
-  // the object has gone: the list is then no longer a FileListBox and holds no folder.
-  auto showNotice = [list, song] {
-    if (!qobject_cast<FileListBox*>(list) || list->count() > 0) return;
-    const QString reason = emptyListReason(*list);
-    if (!song->property("notice").toBool()) song->setProperty("textBeforeNotice", song->text());
-    song->setProperty("notice", true);
-    song->setText(reason);
-    song->setToolTip(reason);
-    list->setToolTip(reason);
-  };
-  auto clearNotice = [list, song, listHint] {
-    if (!qobject_cast<FileListBox*>(list) || list->count() == 0 || !song->property("notice").toBool()) return;
-    if (song->text() == song->toolTip()) song->setText(song->property("textBeforeNotice").toString());
-    song->setProperty("notice", false);
-    song->setToolTip({});
-    list->setToolTip(listHint);
-  };
-  QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, showNotice);
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, clearNotice);
-  QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, list, showNotice);
-}
 
 // A folder as the tables keep it: a local folder under a drive's folder becomes
 // "x:\rest" (drive c is always mapped, the others when their TIRRA_DRIVE_X is set), so
@@ -128,25 +101,37 @@ void lockListControls(TForm1* f, int l, bool locked, const QColor& background) {
   // Play works only while the engine runs; the engine's start and stop follow the same rule.
   f->playButtons[l]->setEnabled(!locked && f->engineRunning);
 }
-
-// Key releases in the folder boxes reach playbacks_folder0KeyUp, inside the error guard.
-class FolderKeyUp : public QObject {
- public:
-  explicit FolderKeyUp(TForm1* form) : QObject(form), form_(form) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // A locked (disabled) box takes no keys.
-    if (event->type() == QEvent::KeyRelease && static_cast<QWidget*>(watched)->isEnabled())
-      tirra::guard([&] { form_->playbacks_folder0KeyUp(watched); });
-    return false;
-  }
-
- private:
-  TForm1* form_;
-};
-
 }  // namespace
 
 namespace tirra::training {
+
+// An empty list says why on its song label and in its tooltip; once it holds files again
+// both show what they showed before. Every re-read passes through an empty list (the
+// list is cleared, then filled), so a folder with files leaves the labels as they were.
+void watchListContents(FileListBox* list, QLabel* song) {
+  const QString listHint = list->toolTip();
+  // The list's model is destroyed, and cleared once more, after the list's own part of
+  // the object has gone: the list is then no longer a FileListBox and holds no folder.
+  auto showNotice = [list, song] {
+    if (!qobject_cast<FileListBox*>(list) || list->count() > 0) return;
+    const QString reason = emptyListReason(*list);
+    if (!song->property("notice").toBool()) song->setProperty("textBeforeNotice", song->text());
+    song->setProperty("notice", true);
+    song->setText(reason);
+    song->setToolTip(reason);
+    list->setToolTip(reason);
+  };
+  auto clearNotice = [list, song, listHint] {
+    if (!qobject_cast<FileListBox*>(list) || list->count() == 0 || !song->property("notice").toBool()) return;
+    if (song->text() == song->toolTip()) song->setText(song->property("textBeforeNotice").toString());
+    song->setProperty("notice", false);
+    song->setToolTip({});
+    list->setToolTip(listHint);
+  };
+  QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, showNotice);
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, clearNotice);
+  QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, list, showNotice);
+}
 
 bool soundPlayable(TForm1& form, int c, const QString& stored, int list) {
   const QString why = tirra::rec::unplayableWavReason(stored.trimmed().isEmpty() ? QString() : tirra::localPath(stored));
@@ -329,25 +314,3 @@ void TForm1::modeClick() {
 // inside a timer tick re-reads without it.
 void TForm1::Update_listsClick() { rereadAllLists(this, kUpdatePauseMs); }
 
-void TForm1::connectSoundListHandlers() {
-  using tirra::wiring::onFamily;
-  using tirra::wiring::onWidget;
-  onFamily<QPushButton>(this, "play%1", 0, 19, &QPushButton::clicked, [](TForm1* f, QObject* s) { f->play0Click(s); });
-  onFamily<QToolButton>(this, "lock%1", 0, 9, &QToolButton::clicked, [](TForm1* f, QObject* s) { f->lock0Click(s); });
-  onFamily<QPushButton>(this, "input%1", 0, 19, &QPushButton::clicked, [](TForm1* f, QObject* s) { f->input0Click(s); });
-  onFamily<FileListBox>(this, "playbacks_%1", 0, 19, &FileListBox::userClicked,
-                        [](TForm1* f, QObject* s) { f->playbacks_0Click(s); });
-  onFamily<QPushButton>(this, "reset_counts%1", 0, 19, &QPushButton::clicked,
-                        [](TForm1* f, QObject* s) { f->reset_counts0Click(s); });
-  onFamily<QSlider>(this, "switch_quota_Tb%1", 1, 10, &QSlider::valueChanged,
-                    [](TForm1* f, QObject* s) { f->switch_quota_Tb1Change(s); });
-  onWidget<RadioGroup>(this, "mode", &RadioGroup::clicked, [](TForm1* f) { f->modeClick(); });
-  onWidget<QPushButton>(this, "Update_lists", &QPushButton::clicked, [](TForm1* f) { f->Update_listsClick(); });
-  auto* keyUp = new FolderKeyUp(this);
-  for (int l = 0; l < 20; ++l) {
-    if (auto* box = findChild<QLineEdit*>(QString("playbacks_folder%1").arg(l))) box->installEventFilter(keyUp);
-    auto* list = findChild<FileListBox*>(QString("playbacks_%1").arg(l));
-    auto* song = findChild<QLabel*>(QString("song%1").arg(l));
-    if (list && song) watchListContents(list, song);
-  }
-}

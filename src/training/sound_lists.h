@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+class FileListBox;
+class QLabel;
 class TForm1;
 
 namespace tirra::training {
@@ -29,5 +31,9 @@ bool soundPlayable(TForm1& form, int c, const QString& stored, int list = -1);
 // recording when "Don't record playbacks" is checked, and plays the sound. Recording
 // resumes when the sound has played (notification 6).
 void playOnChannel(TForm1& form, int c, const QString& stored);
+
+// An empty list says why (no folder, no files, the mask) on its song label and tooltip,
+// and the labels come back once the list holds files again.
+void watchListContents(FileListBox* list, QLabel* song);
 
 }  // namespace tirra::training

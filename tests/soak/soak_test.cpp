@@ -259,7 +259,7 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
       keyDown = false;
       feeder->hush();
       for (const qint64 until = clock.elapsed() + 4000; clock.elapsed() < until; QThread::msleep(2)) tickNow();
-      closeStation();
+      endStation();
       ASSERT_TRUE(server.command("stop"));
       startStationAgain(/*unattended*/ true);
       f = &form();

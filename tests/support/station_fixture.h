@@ -49,8 +49,8 @@ class StationTest : public ::testing::Test {
   FreshDatabase& db() { return station_->db(); }
   ScriptedPrompts& prompts() { return station_->prompts(); }
   StationHome& home() { return station_->home(); }
-  // The window closed, and the station started again (Station::close, startAgain).
-  void closeStation() { station_->close(); }
+  // The window closed, and the station started again (Station::close and startAgain).
+  void endStation() { station_->close(); }
   void startStationAgain(bool unattended) { station_->startAgain(unattended); }
   // Channel c's recording control (c = 0..9).
   TztBird* bird(int c);

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "operant/key_input.h"
+#include "training/rules/key_input.h"
 #include "training/rules/random_below.h"
 #include "training/rules/session_record.h"
 

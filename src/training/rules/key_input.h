@@ -1,4 +1,6 @@
 #pragma once
+// A key of the boxes as the session rules see it: where its switch is read, its colour
+// (also the memory of the let-go rule), and the levels the card last read.
 #include <cstdint>
 #include <cstring>
 
