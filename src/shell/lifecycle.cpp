@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
-#include <QSlider>
 #include <QToolButton>
 #include <functional>
 
@@ -24,13 +23,6 @@ void TForm1::FormShow() {
   // never larger than the screen.
   move(0, 0);
   tirra::shell::fitToScreen(this, size());
-  for (int c = 0; c < 10; ++c) {
-    thresholdBars[c] = widget<QSlider>(QString("trckThreshold%1").arg(c + 1));
-    gainBars[c] = widget<QSlider>(QString("gain%1").arg(c + 1));
-  }
-  // Gain bars on blue, threshold bars on red.
-  for (QSlider* g : gainBars) g->setStyleSheet("QSlider { background: rgb(0,0,255); }");
-  for (QSlider* t : thresholdBars) t->setStyleSheet("QSlider { background: rgb(255,0,0); }");
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

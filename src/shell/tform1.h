@@ -24,6 +24,7 @@
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
 #include "platform/tick_pacer.h"
+#include "shell/control_families.h"
 #include "training/rules/playback_rules.h"
 #include "training/rules/session_record.h"
 #include "training/sound_lists.h"
@@ -73,10 +74,12 @@ class TForm1 : public QMainWindow {
   void FormShow();
   void FormCloseQuery();
   void ExitClick();
-  bool formShown() const { return formShown_; }
-  // deferred initialisation (deferred_init.cpp, component_arrays.cpp): the start-up's
-  // order; each step is its concern's
+  // deferred initialisation (deferred_init.cpp): the start-up's order; each step is its
+  // concern's
   void deferredInitialise();
+  // the component arrays (component_arrays.cpp): every concern's families, filled at
+  // the start-up
+  tirra::shell::ControlFamilies controlFamilies();
   void fillComponentArrays();
   void loadSessionsAndChannels();
   // main timer (main_timer.cpp)
@@ -113,6 +116,7 @@ class TForm1 : public QMainWindow {
   QPlainTextEdit* messages = nullptr;
 
   // ======== persistence (src/persistence/window) =====================================
+  tirra::shell::ControlFamilies persistenceFamilies();  // controls.cpp
   // tables (tables.cpp)
   bool tableExists(const QString& name);
   void createSettingsTable();
@@ -185,6 +189,10 @@ class TForm1 : public QMainWindow {
   std::array<QDateEdit*, 10> endPickers{};
 
   // ======== recording (src/recording) ================================================
+  // controls (controls.cpp): the families by channel, and the station-wide controls
+  tirra::shell::ControlFamilies recordingFamilies();
+  void findRecordingControls();
+  void prepareEngine();  // the ten bird controls given to the engine, the buttons as stopped
   // station-wide bars (channel_controls.cpp)
   void pre_thresh_bufferChange();
   void minimum_recording_durationChange();
@@ -271,8 +279,8 @@ class TForm1 : public QMainWindow {
   bool minimumDurationFirstCall = true;  // the first change of the post-threshold bar is ignored
 
   TztBirdEngine* ztBirdEngine1 = nullptr;
-  std::array<QSlider*, 10> thresholdBars{};  // filled by FormShow
-  std::array<QSlider*, 10> gainBars{};       // filled by FormShow
+  std::array<QSlider*, 10> thresholdBars{};
+  std::array<QSlider*, 10> gainBars{};
   std::array<TztBird*, 10> birdControls{};
   std::array<QCheckBox*, 10> activeBoxes{};
   std::array<QSlider*, 10> volumeBars{};
@@ -308,6 +316,9 @@ class TForm1 : public QMainWindow {
   // ======== training (src/training) ==================================================
   // Window-free rules live in training/rules (library tirra_training_rules); these
   // handlers read the controls, call the rules and paint the result.
+  // controls (controls.cpp): the families by channel, session and list, and the rest
+  tirra::shell::ControlFamilies trainingFamilies();
+  void findTrainingControls();
   // session model and schedule (schedule.cpp)
   void evaluateChannel(int c);
   void loadTrainingButtons();  // the Train buttons from the bird rows, then each channel evaluated
@@ -436,6 +447,9 @@ class TForm1 : public QMainWindow {
   QCheckBox* dont_train_at_night = nullptr;
 
   // ======== operant (src/operant) ====================================================
+  // controls (controls.cpp): the families by channel, key and wiring slot, and the card's
+  tirra::shell::ControlFamilies operantFamilies();
+  void findOperantControls();
   // digital input (key_inputs.cpp)
   void setUpKeyTasks();
   void readKeysForTick();  // each tick, while the card is on

@@ -31,7 +31,7 @@
 #include "persistence/dataaccess.h"
 #include "records/animals_form.h"
 #include "records/table_dialog.h"
-#include "shell/pages/pages.h"
+#include "shell/pages.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"
 

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "support/widget_lookup.h"
-#include "shell/pages/pages.h"
+#include "shell/pages.h"
 #include "widgets/filelistbox.h"
 #include "widgets/numlab.h"
 #include "widgets/radiogroup.h"

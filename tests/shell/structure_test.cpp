@@ -11,9 +11,12 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QHash>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "recording/component/ztbird.h"
+#include "shell/control_families.h"
 #include "support/station_fixture.h"
 #include "widgets/filelistbox.h"
 #include "widgets/numlab.h"
@@ -158,6 +161,40 @@ TEST_F(WindowStructure, EveryComponentArrayHoldsItsMembersInOrder) {
   QStringList portLines;
   for (int i = 1; i <= 40; ++i) portLines << QString("p%1").arg(i) << QString("l%1").arg(i);
   EXPECT_EQ(names(f.portLineLabels), portLines);
+}
+
+// The concerns' tables, checked by what they must be rather than name by name: every slot
+// of every array filled exactly once with the control its family names, in order; no
+// control in two families; and no further control of a family left out of its array
+// (the number after the last, and before the first, names nothing on the window).
+TEST_F(WindowStructure, TheConcernsTablesFillEveryArraySlotOnceInOrderAndLeaveNoControlOut) {
+  const tirra::shell::ControlFamilies families = form().controlFamilies();
+  ASSERT_GT(families.size(), 60u);
+  QHash<QString, std::vector<int>> fills;  // per array, how often each slot was filled
+  QHash<QString, QString> familyOf;        // control name -> the array holding it
+  for (const tirra::shell::ControlFamily& f : families) {
+    std::vector<int>& filled = fills[f.array];
+    if (filled.empty()) filled.assign(static_cast<std::size_t>(f.arraySize), 0);
+    ASSERT_EQ(static_cast<int>(filled.size()), f.arraySize) << f.array;
+    for (int i = 0; i < f.count; ++i) {
+      const int j = f.offset + f.step * i;
+      ASSERT_LT(j, f.arraySize) << f.array;
+      ++filled[static_cast<std::size_t>(j)];
+      const QObject* w = f.slot(j);
+      ASSERT_TRUE(w) << f.array << "[" << j << "] is null";
+      const QString name = f.pattern.arg(f.first + i);
+      EXPECT_EQ(w->objectName(), name) << f.array << "[" << j << "]";
+      EXPECT_FALSE(familyOf.contains(name)) << name.toStdString() << " is in " << familyOf.value(name).toStdString()
+                                            << " and " << f.array;
+      familyOf.insert(name, f.array);
+    }
+    for (const int outside : {f.first - 1, f.first + f.count})
+      EXPECT_FALSE(form().findChild<QObject*>(f.pattern.arg(outside)))
+          << f.pattern.arg(outside).toStdString() << " is on the window but not in " << f.array;
+  }
+  for (auto it = fills.cbegin(); it != fills.cend(); ++it)
+    for (std::size_t j = 0; j < it.value().size(); ++j)
+      EXPECT_EQ(it.value()[j], 1) << it.key().toStdString() << "[" << j << "] filled " << it.value()[j] << " times";
 }
 
 TEST_F(WindowStructure, ChannelThreeOwnsItsSessionsListsKeysAndControl) {

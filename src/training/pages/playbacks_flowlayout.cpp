@@ -1,4 +1,4 @@
-#include "shell/pages/playbacks_flowlayout.h"
+#include "training/pages/playbacks_flowlayout.h"
 
 #include <QPair>
 #include <QWidget>

@@ -6,9 +6,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "shell/pages/build_helpers.h"
-#include "shell/pages/playbacks_flowlayout.h"
-#include "shell/pages/playbacks_parts.h"
+#include "widgets/page_building.h"
+#include "training/pages/playbacks_flowlayout.h"
+#include "training/pages/playbacks_parts.h"
 
 namespace pages {
 

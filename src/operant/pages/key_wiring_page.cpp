@@ -7,8 +7,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "shell/pages/build_helpers.h"
-#include "shell/pages/devices_parts.h"
+#include "widgets/page_building.h"
+#include "operant/pages/devices_parts.h"
 
 namespace pages {
 

@@ -1,4 +1,4 @@
-#include "shell/pages/build_helpers.h"
+#include "widgets/page_building.h"
 
 namespace pages {
 

@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "shell/pages/build_helpers.h"
-#include "shell/pages/devices_parts.h"
-#include "shell/pages/pages.h"
+#include "widgets/page_building.h"
+#include "operant/pages/devices_parts.h"
+#include "shell/pages.h"
 
 using namespace pages;
 

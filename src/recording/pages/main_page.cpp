@@ -9,9 +9,9 @@
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
 #include "recording/sonogram/sonogram_view.h"
-#include "shell/pages/build_helpers.h"
+#include "widgets/page_building.h"
 #include "widgets/colours.h"
-#include "shell/pages/pages.h"
+#include "shell/pages.h"
 
 using namespace pages;
 
@@ -84,11 +84,14 @@ QFrame* channelPanel(int n) {
   row->addLayout(viewCol, 1);
 
   // Threshold, gain and volume bars with their read-outs.
+  // Threshold bars on red, gain bars on blue.
   auto* thr = trackBar(QString("trckThreshold%1").arg(n), 0, 160, 0, Qt::Vertical);
   thr->setInvertedAppearance(false);
+  thr->setStyleSheet("QSlider { background: rgb(255,0,0); }");
   row->addWidget(barColumn(numLab(QString("thresh%1").arg(n), 11), thr, "threshold"));
-  row->addWidget(barColumn(numLab(QString("gainN%1").arg(n), 0),
-                           trackBar(QString("gain%1").arg(n), -50, 0, 0, Qt::Vertical), "gain"));
+  auto* gain = trackBar(QString("gain%1").arg(n), -50, 0, 0, Qt::Vertical);
+  gain->setStyleSheet("QSlider { background: rgb(0,0,255); }");
+  row->addWidget(barColumn(numLab(QString("gainN%1").arg(n), 0), gain, "gain"));
   row->addWidget(barColumn(label({}, "vol"), trackBar(QString("vol%1").arg(n), 0, 4, 0, Qt::Vertical),
                            "playback volume"));
   auto* rec = progressBar(QString("recorded%1").arg(n), 0, 5000, Qt::Vertical);

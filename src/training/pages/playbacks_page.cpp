@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "shell/pages/build_helpers.h"
-#include "shell/pages/pages.h"
-#include "shell/pages/playbacks_parts.h"
+#include "widgets/page_building.h"
+#include "shell/pages.h"
+#include "training/pages/playbacks_parts.h"
 
 using namespace pages;
 

@@ -7,8 +7,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "shell/pages/build_helpers.h"
-#include "shell/pages/pages.h"
+#include "widgets/page_building.h"
+#include "shell/pages.h"
 
 using namespace pages;
 
