@@ -3,7 +3,8 @@
 // reach rows by record number (1-based, primary-key order) and read and write columns by
 // name, a command that runs one statement, and a query whose rows' first column can be
 // read. Every value is bound as a parameter and every identifier quoted. A failed
-// statement throws tirra::StationError carrying the server's text.
+// statement throws tirra::StationError carrying the server's text. Defined in connection.cpp,
+// table.cpp and statements.cpp.
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -223,6 +224,8 @@ class Table {
  private:
   // Posts the pending edit of a table opened from a copy: into the row, and kept.
   void keepPending();
+  void postEdit(const QSqlDatabase& db);    // post() of a changed row
+  void postInsert(const QSqlDatabase& db);  // post() of a new row
   // Before the cursor moves or a new row starts: a pending edit or new row with changes
   // is written, one without changes is dropped.
   void settlePending();
@@ -231,7 +234,7 @@ class Table {
   // Drops the pending change and tells the connection's writeRefused why.
   void dropRefused(const QString& why);
 
-  struct Impl;  // rows, columns and the pending edit (dataaccess.cpp)
+  struct Impl;  // rows, columns and the pending edit (table.cpp)
   std::unique_ptr<Impl> d;
   Connection& conn_;
   QString table_;

@@ -1,247 +1,24 @@
-#include "persistence/dataaccess.h"
-
-#include <cmath>
-#include <limits>
-
-#include "persistence/config.h"
-#include "persistence/value_text.h"
-
-#include <QAtomicInt>
-#include <QSqlError>
+// A table of the database as the window's cursors read it: rows loaded whole, a current
+// row, edits and new rows posted as bound statements, and the rows kept in the settings
+// copy while the server is away.
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
-#include "platform/station_error.h"
+#include "persistence/dataaccess.h"
+#include "persistence/statements.h"
+#include "persistence/value_text.h"
 
 namespace tirra::db {
-
-namespace {
-
-QString quoted(const QString& identifier) {
-  QString s = identifier;
-  s.replace('`', "``");
-  return '`' + s + '`';
-}
-
-// The server's own words when it gave any, else what the driver says.
-QString serverText(const QSqlError& e) {
-  const QString server = e.databaseText().trimmed();
-  return server.isEmpty() ? e.text().trimmed() : server;
-}
-
-// A failed statement: the server's words, and the client library's number for the
-// failure, which tells a refusal from a server that could not be reached.
-class StatementError : public StationError {
- public:
-  StatementError(const QString& text, const QString& code) : StationError(text), code_(code) {}
-  // The server never answered: its machine or the network is down, it is restarting, or
-  // the connection broke before the answer came. The statement may well go through later.
-  bool serverAway() const { return awayCode(code_); }
-  static bool awayCode(const QString& code) {
-    static const QStringList away{
-        QStringLiteral("1040"),  // too many connections
-        QStringLiteral("1053"),  // the server is shutting down
-        QStringLiteral("1927"),  // the connection was killed
-        QStringLiteral("2002"),  // cannot connect through the socket
-        QStringLiteral("2003"),  // cannot connect to the host
-        QStringLiteral("2005"),  // unknown host
-        QStringLiteral("2006"),  // the server has gone away
-        QStringLiteral("2013"),  // the connection was lost during the statement
-        QStringLiteral("2055"),  // the connection was lost at a system error
-    };
-    return away.contains(code);
-  }
-
- private:
-  QString code_;
-};
-
-[[noreturn]] void fail(const QSqlError& e) { throw StatementError(serverText(e), e.nativeErrorCode()); }
-
-QString newConnectionName() {
-  static QAtomicInt counter;
-  return QStringLiteral("tirra-station-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-}
-
-void allowZeroDates(const QSqlDatabase& db);
-
-// The server restarted (an update, a power cut of its machine) or dropped an idle
-// connection: the driver says "gone away" before anything was sent, so the statement can
-// be sent again on a new connection with the same settings.
-bool serverWentAway(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("2006"); }
-
-bool reopen(QSqlDatabase db) {
-  db.close();
-  if (!db.open()) return false;
-  allowZeroDates(db);
-  return true;
-}
-
-// Runs one statement; values travel as bound parameters, never inside the text.
-QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& bindings) {
-  for (int attempt = 0;; ++attempt) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool done;
-    if (bindings.isEmpty()) {
-      done = q.exec(statement);
-    } else {
-      done = q.prepare(statement);
-      if (done) {
-        for (const QVariant& b : bindings) q.addBindValue(b);
-        done = q.exec();
-      }
-    }
-    if (done) return q;
-    const QSqlError error = q.lastError();
-    if (attempt == 0 && serverWentAway(error) && reopen(db)) continue;
-    fail(error);
-  }
-}
-
-}  // namespace
 
 QVariant keepUnlessChanged(const QVariant& loaded, const QVariant& started, const QVariant& now) {
   if (!started.isValid() || !loaded.isValid() || now != started) return now;
   return loaded;
 }
-
-// ---------------------------------------------------------------- Connection
-
-namespace {
-// The shared tables keep "no date" as the zero date ('0000-00-00'), as other programs of
-// the lab expect. Servers in strict mode (MySQL 5.7 and 8 by default) refuse such
-// defaults; the station's own session allows them, whatever the server's global mode.
-void allowZeroDates(const QSqlDatabase& db) {
-  QSqlQuery q = run(db, QStringLiteral("SELECT @@SESSION.sql_mode"), {});
-  const QString mode = q.next() ? q.value(0).toString() : QString();
-  QStringList kept;
-  for (const QString& m : mode.split(',', Qt::SkipEmptyParts))
-    if (m != QLatin1String("NO_ZERO_DATE") && m != QLatin1String("NO_ZERO_IN_DATE")) kept << m;
-  if (kept.size() != mode.split(',', Qt::SkipEmptyParts).size())
-    run(db, QStringLiteral("SET SESSION sql_mode = ?"), {kept.join(',')});
-}
-}  // namespace
-
-Connection::Connection() : name_(newConnectionName()) { QSqlDatabase::addDatabase("QMYSQL", name_); }
-
-Connection::~Connection() {
-  {
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(name_);
-}
-
-void Connection::Connect() {
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  if (db.isOpen()) db.close();
-  offline_ = false;  // tried again: from now on each access reaches for the server
-  db.setHostName(Server);
-  db.setPort(Port);
-  db.setUserName(Username);
-  db.setPassword(Password);
-  db.setDatabaseName(Database);
-  // CLIENT_FOUND_ROWS: an UPDATE reports the rows it matched, so a row that vanished
-  // under an edit is noticed rather than silently not written.
-  QStringList options{QStringLiteral("CLIENT_FOUND_ROWS"), QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
-  if (!Socket.isEmpty()) options << "UNIX_SOCKET=" + Socket;
-  db.setConnectOptions(options.join(';'));
-  if (!db.open()) fail(db.lastError());
-  allowZeroDates(db);
-}
-
-Reach Connection::tryConnect(QString* why) {
-  try {
-    Connect();
-    return Reach::Connected;
-  } catch (const StatementError& e) {
-    if (why) *why = e.text();
-    return e.serverAway() ? Reach::Away : Reach::Refused;
-  } catch (const StationError& e) {
-    if (why) *why = e.text();
-    return Reach::Refused;
-  }
-}
-
-void Connection::Disconnect() {
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  db.close();
-}
-
-bool Connection::connected() const { return QSqlDatabase::database(name_, false).isOpen(); }
-
-void Connection::ensureConnected() {
-  if (connected()) return;
-  // Without the server: nothing waits for it or asks for a login; the station's retry
-  // connects again.
-  if (offline_)
-    throw StatementError(QStringLiteral("The database server cannot be reached now; the station tries it again by itself"),
-                         QStringLiteral("2003"));
-  if (!LoginPrompt) {
-    Connect();
-    return;
-  }
-  if (loginDialog) {
-    LoginDetails login{Server, Username, Password, Database, Port};
-    if (!loginDialog(login)) throw StationError(QStringLiteral("Connection cancelled"));
-    Server = login.server;
-    Username = login.username;
-    Password = login.password;
-    Database = login.database;
-    Port = login.port;
-  }
-  Connect();
-}
-
-ServerLogin ServerLogin::of(const Connection& c) {
-  ServerLogin l;
-  l.server = c.Server;
-  l.port = c.Port;
-  l.socket = c.Socket;
-  l.username = c.Username;
-  l.password = c.Password;
-  l.database = c.Database;
-  return l;
-}
-
-ServerLogin ServerLogin::fromProperties(const QString& path) {
-  Config config(path.toLocal8Bit().toStdString());
-  ServerLogin l;
-  auto text = [](const std::string& s) { return QString::fromLocal8Bit(s.c_str()); };
-  l.database = text(config.valueOf("schema"));
-  l.username = text(config.valueOf("username"));
-  l.password = text(config.valueOf("password"));
-  if (const auto host = config.find("host")) l.server = text(*host);
-  if (const auto port = config.find("port")) l.port = text(*port).trimmed().toInt();
-  if (const auto socket = config.find("socket")) l.socket = text(*socket);
-  return l;
-}
-
-void ServerLogin::applyTo(Connection& c) const {
-  c.Server = server;
-  c.Port = port;
-  c.Socket = socket;
-  c.Username = username;
-  c.Password = password;
-  c.Database = database;
-}
-
-void Connection::setDatabase(const QString& name) {
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  if (db.isOpen()) run(db, "USE " + quoted(name), {});
-  Database = name;
-  db.setDatabaseName(name);  // for a later reconnection
-}
-
-QSqlDatabase Connection::sql() {
-  ensureConnected();
-  return QSqlDatabase::database(name_, false);
-}
-
-// ---------------------------------------------------------------- Table
 
 namespace {
 
@@ -486,75 +263,80 @@ void Table::post() {
     return;
   }
   QSqlDatabase db = conn_.sql();
+  if (d->mode == Impl::Mode::Edit)
+    postEdit(db);
+  else
+    postInsert(db);
+}
 
-  if (d->mode == Impl::Mode::Edit) {
-    if (!d->modified()) {
-      cancel();
-      return;
-    }
-    QStringList sets;
-    QVariantList values;
-    bool keyChanged = false;
-    for (int i = 0; i < d->columns.size(); ++i) {
-      if (!d->changed[i]) continue;
-      sets << quoted(d->columns[i].name) + "=?";
-      values << d->buffer[i];
-      if (d->key.contains(i)) keyChanged = true;
-    }
-    const QVariantList& original = d->rows[d->cur];
-    QStringList where;
-    if (!d->key.isEmpty()) {
-      for (int k : d->key) {
-        where << quoted(d->columns[k].name) + "=?";
-        values << asCondition(original[k]);
-      }
-    } else {
-      // No primary key: the row is named by all its values.
-      for (int i = 0; i < d->columns.size(); ++i) {
-        where << quoted(d->columns[i].name) + "<=>?";
-        values << asCondition(original[i]);
-      }
-    }
-    QString statement = "UPDATE " + quoted(table_) + " SET " + sets.join(", ") + " WHERE " + where.join(" AND ");
-    if (d->key.isEmpty()) statement += " LIMIT 1";
-    QSqlQuery q = sendPending(db, statement, values);
-    if (q.numRowsAffected() == 0) {
-      const QString gone = QStringLiteral("The row being edited no longer exists in table %1").arg(table_);
-      dropRefused(gone);
-      throw StationError(gone);
-    }
-
-    const QVariantList newRow = d->buffer;
-    const int keep = d->cur;
+// The changed columns of the current row, written to the row as it was read.
+void Table::postEdit(const QSqlDatabase& db) {
+  if (!d->modified()) {
     cancel();
-    if (d->key.isEmpty() || keyChanged) {
-      // The row may have moved: read them all and find it again by its key.
-      d->load(conn_, table_, limit_, order_);
-      int found = -1;
-      if (!d->key.isEmpty()) {
-        QVariantList keyValues;
-        for (int k : d->key) keyValues << newRow[k];
-        found = d->findByKey(d->key, keyValues);
-      }
-      d->setCurrent(found >= 0 ? found : keep);
-      if (conn_.rowPosted) conn_.rowPosted(table_);
-      return;
-    }
-    // Read the row back, so that it shows what the server stored.
-    QStringList keyWhere;
-    QVariantList keyValues;
+    return;
+  }
+  QStringList sets;
+  QVariantList values;
+  bool keyChanged = false;
+  for (int i = 0; i < d->columns.size(); ++i) {
+    if (!d->changed[i]) continue;
+    sets << quoted(d->columns[i].name) + "=?";
+    values << d->buffer[i];
+    if (d->key.contains(i)) keyChanged = true;
+  }
+  const QVariantList& original = d->rows[d->cur];
+  QStringList where;
+  if (!d->key.isEmpty()) {
     for (int k : d->key) {
-      keyWhere << quoted(d->columns[k].name) + "=?";
-      keyValues << asCondition(original[k]);
+      where << quoted(d->columns[k].name) + "=?";
+      values << asCondition(original[k]);
     }
-    QSqlQuery back = run(db, "SELECT * FROM " + quoted(table_) + " WHERE " + keyWhere.join(" AND "), keyValues);
-    if (back.next())
-      d->rows[keep] = d->readRow(back);
+  } else {
+    // No primary key: the row is named by all its values.
+    for (int i = 0; i < d->columns.size(); ++i) {
+      where << quoted(d->columns[i].name) + "<=>?";
+      values << asCondition(original[i]);
+    }
+  }
+  QString statement = "UPDATE " + quoted(table_) + " SET " + sets.join(", ") + " WHERE " + where.join(" AND ");
+  if (d->key.isEmpty()) statement += " LIMIT 1";
+  QSqlQuery q = sendPending(db, statement, values);
+  if (q.numRowsAffected() == 0) {
+    const QString gone = QStringLiteral("The row being edited no longer exists in table %1").arg(table_);
+    dropRefused(gone);
+    throw StationError(gone);
+  }
+
+  const QVariantList newRow = d->buffer;
+  const int keep = d->cur;
+  cancel();
+  if (d->key.isEmpty() || keyChanged) {
+    // The row may have moved: read them all and find it again by its key.
+    d->load(conn_, table_, limit_, order_);
+    int found = -1;
+    if (!d->key.isEmpty()) {
+      QVariantList keyValues;
+      for (int k : d->key) keyValues << newRow[k];
+      found = d->findByKey(d->key, keyValues);
+    }
+    d->setCurrent(found >= 0 ? found : keep);
     if (conn_.rowPosted) conn_.rowPosted(table_);
     return;
   }
+  // Read the row back, so that it shows what the server stored.
+  QStringList keyWhere;
+  QVariantList keyValues;
+  for (int k : d->key) {
+    keyWhere << quoted(d->columns[k].name) + "=?";
+    keyValues << asCondition(original[k]);
+  }
+  QSqlQuery back = run(db, "SELECT * FROM " + quoted(table_) + " WHERE " + keyWhere.join(" AND "), keyValues);
+  if (back.next()) d->rows[keep] = d->readRow(back);
+  if (conn_.rowPosted) conn_.rowPosted(table_);
+}
 
-  // A new row.
+// A new row of the columns that were set; the row becomes current.
+void Table::postInsert(const QSqlDatabase& db) {
   QStringList names;
   QStringList marks;
   QVariantList values;
@@ -944,69 +726,6 @@ int writeKeptChanges(Connection& conn, const CopiedTable& table) {
     }
   }
   return written;
-}
-
-bool isServerAway(const std::exception& e) {
-  const auto* statement = dynamic_cast<const StatementError*>(&e);
-  return statement && statement->serverAway();
-}
-
-ProbeResult probeServer(const ServerLogin& login, int timeoutSeconds) {
-  const QString name = newConnectionName() + QStringLiteral("-probe");
-  ProbeResult result;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-    db.setHostName(login.server);
-    db.setPort(login.port);
-    db.setUserName(login.username);
-    db.setPassword(login.password);
-    db.setDatabaseName(login.database);
-    const QString timeout = QString::number(std::max(1, timeoutSeconds));
-    QStringList options{"MYSQL_OPT_CONNECT_TIMEOUT=" + timeout, "MYSQL_OPT_READ_TIMEOUT=" + timeout,
-                        "MYSQL_OPT_WRITE_TIMEOUT=" + timeout};
-    if (!login.socket.isEmpty()) options << "UNIX_SOCKET=" + login.socket;
-    db.setConnectOptions(options.join(';'));
-    if (db.open()) {
-      result.reach = Reach::Connected;
-      db.close();
-    } else {
-      const QSqlError e = db.lastError();
-      result.reach = StatementError::awayCode(e.nativeErrorCode()) ? Reach::Away : Reach::Refused;
-      result.why = serverText(e);
-    }
-  }
-  QSqlDatabase::removeDatabase(name);
-  return result;
-}
-
-// ---------------------------------------------------------------- Command, Query
-
-Command::Command(Connection& conn) : conn_(conn) {}
-
-void Command::execute(const QString& statement, const QVariantList& bindings) {
-  run(conn_.sql(), statement, bindings);
-}
-
-Query::Query(Connection& conn) : conn_(conn) {}
-
-void Query::open(const QString& statement, const QVariantList& bindings) {
-  rows_.clear();
-  pos_ = 0;
-  QSqlQuery q = run(conn_.sql(), statement, bindings);
-  const int n = q.record().count();
-  while (q.next()) {
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i) row << q.value(i);
-    rows_ << row;
-  }
-}
-
-QString Query::firstColumn() const { return value(0).toString(); }
-
-QVariant Query::value(int column) const {
-  if (pos_ < 0 || pos_ >= rows_.size()) return {};
-  return rows_[pos_].value(column);
 }
 
 }  // namespace tirra::db
