@@ -326,6 +326,9 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     }
     QThread::msleep(2);  // about 500 ticks a second, as far as the machine allows
   }
+  // A peck pressed in the run's last moments is held, ticked, as long as every other.
+  if (keyDown)
+    for (const qint64 until = clock.elapsed() + 200; clock.elapsed() < until; QThread::msleep(2)) tickNow();
   if (restarting.joinable()) restarting.join();
   ASSERT_EQ(runKeys({"release", "1"}).exitCode, 0);
   // The last songs end and are written out, then recording stops.
