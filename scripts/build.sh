@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the station into build/ (tests too unless NO_TESTS=1).
 # SANITIZE=1 builds into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer.
+# WERROR=1 makes compiler warnings errors in that build folder (WERROR=0 undoes it; unset
+# leaves the folder's choice as it is).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tests=ON
@@ -11,6 +13,11 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   build=$root/build-asan
   sanitize=ON
 fi
+werror=()
+case "${WERROR:-}" in
+  1) werror=(-DTIRRA_WERROR=ON) ;;
+  0) werror=(-DTIRRA_WERROR=OFF) ;;
+esac
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=$tests \
-  -DTIRRA_SANITIZE=$sanitize >/dev/null
+  -DTIRRA_SANITIZE=$sanitize "${werror[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"

@@ -18,7 +18,8 @@ run_suite() {
   ctest --output-on-failure -j2 --timeout 900 "${@:2}"
 }
 
-bash "$root/scripts/build.sh"
+# A new warning fails the test build (a lab's own build only warns).
+WERROR=1 bash "$root/scripts/build.sh"
 
 sanitize=${TIRRA_TEST_SANITIZE:-1}
 if [ "$sanitize" != 0 ]; then

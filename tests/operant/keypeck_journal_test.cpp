@@ -146,7 +146,9 @@ TEST_P(TornLastLine, IsIgnoredAndTheJournalGoesOn) {
   ASSERT_EQ(file.failures().size(), 1) << file.failures().join('\n').toStdString();
   EXPECT_TRUE(file.failures().first().contains("was cut short")) << file.failures().first().toStdString();
   const QByteArray shown = GetParam().tail.left(40);
-  if (!shown.contains('\0')) EXPECT_TRUE(file.failures().first().contains(QString::fromUtf8(shown)));
+  if (!shown.contains('\0')) {
+    EXPECT_TRUE(file.failures().first().contains(QString::fromUtf8(shown)));
+  }
   EXPECT_TRUE(readJournal(file.bytes()).damagedLines.isEmpty());
   EXPECT_FALSE(QFile::exists(file.path() + ".damaged"));
 }

@@ -83,8 +83,9 @@ class SessionTick : public tirra::test::StationTest {
     return db().rows("SELECT bird_ID, key_pecked, song_played, date, time FROM key_pecks");
   }
   void settle() {
-    if (form().keypeckJournal_)
+    if (form().keypeckJournal_) {
       ASSERT_TRUE(tirra::test::waitFor([&] { return form().keypeckJournal_->waiting() == 0; }));
+    }
   }
   SessionRecord& session() { return form().sessionRecords[s]; }
   double key1Count() { return form().playbackCountLabels[2 * c]->value(); }

@@ -79,7 +79,9 @@ TEST_F(KeySessionWithoutCard, TenSecondsGiveNoPlaybackAndNoRow) {
     EXPECT_EQ(f.sessionRecords[2].songsPlayed, 0) << enabled;
     EXPECT_EQ(f.playbackCountLabels[2]->value(), 0) << enabled;
   }
-  if (f.keypeckJournal_) ASSERT_TRUE(tirra::test::waitFor([&] { return f.keypeckJournal_->waiting() == 0; }));
+  if (f.keypeckJournal_) {
+    ASSERT_TRUE(tirra::test::waitFor([&] { return f.keypeckJournal_->waiting() == 0; }));
+  }
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM key_pecks").toInt(), 0);
   EXPECT_EQ(played, 0);
 }

@@ -86,8 +86,9 @@ class TrainingDays : public tirra::test::StationTest {
     tick(7);
   }
   QVector<QVariantList> playbackRows() {
-    if (form().keypeckJournal_)
+    if (form().keypeckJournal_) {
       EXPECT_TRUE(tirra::test::waitFor([&] { return form().keypeckJournal_->waiting() == 0; }));
+    }
     return db().rows("SELECT date, song_played FROM key_pecks WHERE song_played <> 'keypeck event' ORDER BY date, time");
   }
   SessionRecord& session() { return form().sessionRecords[s]; }

@@ -32,7 +32,9 @@ TEST_F(VocalFeedback, EachSelfFeedbackBoxShowsAndHidesItsChannelsMark) {
     f.biofeedbackBoxes[c]->click();
     EXPECT_FALSE(f.feedbackLabels[c]->isHidden());
     for (int other = 0; other < 10; ++other)
-      if (other != c) EXPECT_TRUE(f.feedbackLabels[other]->isHidden()) << other + 1;
+      if (other != c) {
+        EXPECT_TRUE(f.feedbackLabels[other]->isHidden()) << other + 1;
+      }
     f.biofeedbackBoxes[c]->click();
     EXPECT_TRUE(f.feedbackLabels[c]->isHidden());
   }

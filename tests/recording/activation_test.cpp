@@ -51,7 +51,9 @@ TEST_F(Activation, CheckingAndUncheckingMoveTheStateAndThePanel) {
     ASSERT_EQ(box(c)->isChecked(), k.checked) << k.stateBefore;
     EXPECT_EQ(bird(c)->GetLongValue(0), k.stateAfter) << k.stateBefore;
     EXPECT_EQ(bird(c)->GetLongValue(5), 3);
-    if (!k.caption.isEmpty()) EXPECT_EQ(box(c)->text(), k.caption) << k.stateBefore;
+    if (!k.caption.isEmpty()) {
+      EXPECT_EQ(box(c)->text(), k.caption) << k.stateBefore;
+    }
     EXPECT_EQ(form().channelModeGroups[c]->itemIndex(), k.modeItem < 0 ? modeBefore : k.modeItem)
         << k.stateBefore;
   }

@@ -72,9 +72,12 @@ class Conversions : public ::testing::Test {
   void check(const Conversion& k, int firstChannel, int lastChannel) {
     const std::string what = std::string(k.control) + " at " + std::to_string(k.position);
     move(k.control, k.position);
-    if (k.kind != Value::None)
+    if (k.kind != Value::None) {
       for (int c = firstChannel; c <= lastChannel; ++c) EXPECT_DOUBLE_EQ(valueOf(c, k), k.expected) << what << ", channel " << c + 1;
-    if (k.readout) EXPECT_EQ(form().widget<NumLab>(k.readout)->text(), k.shown) << what;
+    }
+    if (k.readout) {
+      EXPECT_EQ(form().widget<NumLab>(k.readout)->text(), k.shown) << what;
+    }
   }
 
   Station st;

@@ -50,7 +50,9 @@ TEST(WindowLayout, EveryLayoutFitsTheScreenWithAllTenPanelsReachable) {
         << l.name << ": window " << text(f.frameGeometry()).toStdString() << " on a screen area of "
         << text(avail).toStdString();
     EXPECT_EQ(f.recPanels[1]->x() > f.recPanels[0]->x(), l.twoColumns) << l.name;
-    if (l.panelHeight) EXPECT_EQ(f.recPanels[9]->height(), l.panelHeight) << l.name;
+    if (l.panelHeight) {
+      EXPECT_EQ(f.recPanels[9]->height(), l.panelHeight) << l.name;
+    }
 
     // The window takes the screen's height before the panels scroll.
     channels->verticalScrollBar()->setValue(0);

@@ -255,7 +255,9 @@ TEST_F(Soak, DaysAndNightsLoseNoSongNoPeckAndNoPlayback) {
     if (restartedMs < 0 && moment >= restartAt) {
       // No key down and no song being sung when the window closes: what the closed
       // station could not hear is not owed.
-      if (keyDown) ASSERT_EQ(runKeys({"release", "1"}).exitCode, 0);
+      if (keyDown) {
+        ASSERT_EQ(runKeys({"release", "1"}).exitCode, 0);
+      }
       keyDown = false;
       feeder->hush();
       for (const qint64 until = clock.elapsed() + 4000; clock.elapsed() < until; QThread::msleep(2)) tickNow();

@@ -288,7 +288,9 @@ TEST_F(SessionEditor, ShortcutsOfTheSettingsPageShowTheirPages) {
     EXPECT_EQ(b->text(), c.caption);
     b->click();
     EXPECT_EQ(form().controls->currentWidget()->objectName(), c.page) << c.button;
-    if (c.subPage) EXPECT_EQ(playbacks->currentWidget()->objectName(), c.subPage) << c.button;
+    if (c.subPage) {
+      EXPECT_EQ(playbacks->currentWidget()->objectName(), c.subPage) << c.button;
+    }
   }
 }
 

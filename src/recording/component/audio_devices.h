@@ -2,6 +2,9 @@
 // The sound devices PortAudio offers, and PortAudio's own life: the first AudioSession
 // in the process initialises it, the last one terminates it, so the engine can start and
 // stop any number of times while the setup dialog lists devices in between.
+//
+// Threads: any thread; the count of sessions is kept under a lock. A device list is
+// plain data.
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "recording/component/bird_name.h"
 
+#include <QList>
+
 #include "recording/component/bird_values.h"
 
 namespace tirra::rec {

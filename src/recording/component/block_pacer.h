@@ -5,6 +5,8 @@
 // the player wakes up; a late wake-up takes all blocks due at once. After a hold-up
 // longer than maxCatchUp blocks (a machine that stood still) the blocks beyond it are
 // skipped and counted, as a device counts the buffers it had to drop.
+//
+// Threads: one thread (the file input's own).
 #include <chrono>
 #include <cstdint>
 

@@ -4,6 +4,8 @@
 // the files. It runs on the recording worker (or directly in a test): it is fed blocks of
 // 16-bit samples and reports notifications and messages to its listener. No device, no
 // thread and no widget are involved here.
+//
+// Threads: one thread at a time (the recording worker's while the engine runs).
 #include <QDateTime>
 #include <QString>
 #include <cstdint>

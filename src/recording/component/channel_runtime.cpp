@@ -40,7 +40,7 @@ void PlaybackSlot::render(float* dst, std::size_t frames, std::size_t stride) {
   if (current_->pos == current_->samples.size() && done_.push(&current_, 1)) current_ = nullptr;
 }
 
-ChannelRuntime::ChannelRuntime(TztBird* b) : bird(b) {}
+ChannelRuntime::ChannelRuntime(ChannelListener* l) : listener(l) {}
 
 void ChannelRuntime::post(ChannelCommand command) {
   {

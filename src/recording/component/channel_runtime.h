@@ -14,10 +14,9 @@
 #include <mutex>
 #include <vector>
 
+#include "recording/component/channel_listener.h"
 #include "recording/component/channel_recorder.h"
 #include "recording/component/ring_buffer.h"
-
-class TztBird;
 
 namespace tirra::rec {
 
@@ -104,9 +103,9 @@ class ChannelRuntime {
  public:
   static constexpr std::size_t kInputRingSamples = std::size_t{1} << 20;  // about 24 s
 
-  explicit ChannelRuntime(TztBird* bird);
+  explicit ChannelRuntime(ChannelListener* listener);
 
-  TztBird* const bird;
+  ChannelListener* const listener;  // told by the worker, on the worker's thread
   SpscRing<std::int16_t> input{kInputRingSamples};
   PlaybackSlot playback;
   bool hasInput = false;   // an input stream feeds this channel

@@ -3,6 +3,11 @@
 // A device with several inputs serves several channels: the input callback splits the
 // interleaved frames into each channel's ring; the output callback mixes each channel's
 // playback into its output. Callbacks only copy and add: no allocation, lock or file.
+//
+// Threads: the callbacks run on PortAudio's threads and touch only the rings and playback
+// slots. The engine's thread opens the streams and starts the inputs; from then on the
+// recording worker watches, revives and stops the inputs and starts and stops the
+// outputs. The engine's thread destroys them once the worker has stopped.
 #include <QByteArray>
 #include <QString>
 #include <chrono>

@@ -5,6 +5,9 @@
 // files of its list play in turn, each followed by the gap of silence, and the list
 // starts again after the last. It runs a small thread of its own that reads the current
 // file a block at a time and delivers whole blocks when they are due.
+//
+// Threads: started by the engine's thread, then watched and stopped by the recording
+// worker like any InputSource; its own thread only reads the files and fills the ring.
 #include <QString>
 #include <QStringList>
 #include <atomic>

@@ -3,6 +3,10 @@
 // stream, or a file input playing recorded song. Each fills the rings of the channels
 // it feeds; the recording worker watches every source the same way (failure, revival,
 // overflows), so detection, files and the watchdog do not care which one it is.
+//
+// Threads: the engine's thread makes and starts a source; the recording worker then asks
+// it about failures, revives it and stops it. Only the ring is shared with the thread
+// that delivers the sound.
 #include <QString>
 #include <chrono>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // Recordings a channel left in its temporary folder when the station ended without
 // finishing them (a crash, a power cut): found at the next start, their headers mended
 // from their length, and kept or deleted by the channel's keep rule.
+//
+// Threads: any thread (the recording worker, before it records anything).
 #include <QString>
 #include <QStringList>
 

@@ -1,13 +1,11 @@
 #include "recording/component/recording_worker.h"
 
-#include <QMetaObject>
 #include <algorithm>
 
 #include "platform/paths.h"
 #include "recording/component/audio_devices.h"
 #include "recording/component/leftovers.h"
 #include "recording/component/wav_files.h"
-#include "recording/component/ztbird.h"
 
 namespace tirra::rec {
 
@@ -32,22 +30,15 @@ QString failedText(const QDateTime& at, const QString& why) {
 }
 }  // namespace
 
-// One channel as the worker sees it: its recorder, the listener that turns the
-// recorder's events into queued calls on the bird control, and the waveform columns.
+// One channel as the worker sees it: its recorder, whose events go on to the channel's
+// listener, and the waveform columns.
 class RecordingWorker::Channel : public RecorderListener {
  public:
   Channel(ChannelRuntime* r, RecordingWorker* w) : rt(r), worker(w), recorder(this) {}
 
-  void notify(int code) override {
-    TztBird* bird = rt->bird;
-    // Queued on the bird's (UI) thread; calls from one thread arrive in the order sent.
-    QMetaObject::invokeMethod(bird, [bird, code] { bird->deliverNotification(code); }, Qt::QueuedConnection);
-  }
+  void notify(int code) override { rt->listener->channelNotification(code); }
   // A failure or notice: on the channel's view and in the station's log.
-  void report(const QString& message) override {
-    TztBird* bird = rt->bird;
-    QMetaObject::invokeMethod(bird, [bird, message] { bird->deliverMessage(message); }, Qt::QueuedConnection);
-  }
+  void report(const QString& message) override { rt->listener->channelMessage(message); }
   QDateTime now() override {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - worker->startSteady_);

@@ -1,8 +1,11 @@
 #pragma once
 // The recording worker: one thread for all channels. It takes the sound the input
 // callbacks left in the rings, runs each channel's recorder (detection, files), prepares
-// and hands over playbacks, starts and stops the output streams, and sends
-// notifications and messages to the bird controls on the UI thread, queued and in order.
+// and hands over playbacks, starts and stops the output streams, and tells each
+// channel's listener its notifications and messages, in order.
+//
+// Threads: made, started, stopped and destroyed by one thread (the engine's owner); its
+// own thread does the rest. It talks to that thread only through the ChannelRuntimes.
 #include <QDateTime>
 #include <atomic>
 #include <chrono>

@@ -2,6 +2,8 @@
 // A single-producer, single-consumer ring of samples: the audio callback writes, the
 // recording worker reads. Neither side locks or allocates once it is built, so the
 // callback can never be held up by the worker, a disk or the window.
+//
+// Threads: one writing thread and one reading thread, each its own side only.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>

@@ -2,6 +2,8 @@
 // Recorded song as a channel's input: which files a file input plays and why a file or
 // folder cannot be played. Plain functions over paths (no window), so the setup dialog,
 // the engine and the file input's own thread judge a file the same way.
+//
+// Threads: any thread.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -2,6 +2,9 @@
 // Sound files of the recording component: the 16-bit mono WAV files recordings are
 // written to, their names, the move of a kept file from the temporary folder into the
 // stage-1 folder, and reading a sound for playback.
+//
+// Threads: the functions, any thread; a file being written belongs to one thread (the
+// recording worker's while the engine runs).
 #include <QDateTime>
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "recording/component/ztbirdengine.h"
 
+#include <QMetaObject>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -19,7 +20,9 @@ using namespace tirra::rec;
 // worker first (it finishes the files), then the streams, then PortAudio's session.
 struct TztBirdEngine::Running {
   std::unique_ptr<AudioSession> session;
-  std::vector<std::unique_ptr<ChannelRuntime>> runtimes;
+  std::vector<TztBird*> birds;  // the birds at the start, in the engine's order
+  std::vector<std::unique_ptr<ChannelListener>> listeners;  // one per bird, in the same order
+  std::vector<std::unique_ptr<ChannelRuntime>> runtimes;    // likewise
   std::vector<std::unique_ptr<InputSource>> inputs;  // sound devices and file inputs
   std::vector<std::unique_ptr<OutputStream>> outputs;
   std::unique_ptr<RecordingWorker> worker;
@@ -52,8 +55,33 @@ void TztBirdEngine::birdDestroyed(TztBird* bird) {
 
 namespace {
 
+// The worker's news for a bird control, queued to the window's thread: calls from the
+// worker arrive in the order sent, and none once the bird is gone.
+class QueuedToBird final : public ChannelListener {
+ public:
+  explicit QueuedToBird(TztBird* bird) : bird_(bird) {}
+  void channelNotification(int code) override {
+    TztBird* bird = bird_;
+    QMetaObject::invokeMethod(bird, [bird, code] { bird->deliverNotification(code); }, Qt::QueuedConnection);
+  }
+  void channelMessage(const QString& message) override {
+    TztBird* bird = bird_;
+    QMetaObject::invokeMethod(bird, [bird, message] { bird->deliverMessage(message); }, Qt::QueuedConnection);
+  }
+
+ private:
+  TztBird* const bird_;
+};
+
+// A channel on a device, with the device's input or output it uses.
+struct DeviceMember {
+  TztBird* bird;
+  ChannelRuntime* rt;
+  int channel;
+};
+
 struct DeviceUse {
-  std::vector<std::pair<ChannelRuntime*, int>> members;  // channel and its input/output
+  std::vector<DeviceMember> members;
   bool anyActive = false;
   QString waitingWhy;  // a device that is not listed (or lists no input): why it is waited for
 };
@@ -66,8 +94,7 @@ void refuseInput(TztBird* bird, bool active, const QString& why, const QString& 
 
 // A file input plays the song files of its path into the channel, whatever the sound
 // devices do. Files of a folder that cannot be played are passed over with a notice each.
-std::unique_ptr<InputSource> startFileInput(ChannelRuntime* rt, bool active) {
-  TztBird* bird = rt->bird;
+std::unique_ptr<InputSource> startFileInput(TztBird* bird, ChannelRuntime* rt, bool active) {
   const QString path = bird->GetStringValue(StringValue::InputDevice);
   const std::int32_t gap = bird->GetLongValue(LongValue::InputChannel);
   if (!active) {  // listened to only while its channel is on
@@ -93,20 +120,29 @@ std::unique_ptr<InputSource> startFileInput(ChannelRuntime* rt, bool active) {
 
 }  // namespace
 
-long TztBirdEngine::StartEngine() {
-  if (running_) return 1;
-  auto run = std::make_unique<Running>();
-  run->session = std::make_unique<AudioSession>();
-  const QList<AudioDevice> devices = run->session->devices();
-  const QString unavailable =
-      run->session->ok() ? QString()
-                         : QStringLiteral("invalid: the sound system cannot start (%1)").arg(run->session->error());
-
-  std::map<int, DeviceUse> inputUse, outputUse;
+// Which stream serves each channel, as the birds' values and the listed devices give it.
+struct TztBirdEngine::Plan {
+  QList<AudioDevice> devices;
+  std::vector<std::pair<std::size_t, bool>> fileInputs;  // channel (engine's order), active
+  std::map<int, DeviceUse> inputUse, outputUse;          // by device index
   std::map<QByteArray, DeviceUse> missingUse;  // devices not listed, waited for by ALSA name
+};
+
+// A channel per bird, and what each bird's input and output are: described on the bird,
+// refused with the reason, or planned on a device.
+TztBirdEngine::Plan TztBirdEngine::plan(Running& run) {
+  Plan planned;
+  planned.devices = run.session->devices();
+  const QList<AudioDevice>& devices = planned.devices;
+  const QString unavailable =
+      run.session->ok() ? QString()
+                        : QStringLiteral("invalid: the sound system cannot start (%1)").arg(run.session->error());
+
   for (TztBird* bird : birds_) {
-    run->runtimes.push_back(std::make_unique<ChannelRuntime>(bird));
-    ChannelRuntime* rt = run->runtimes.back().get();
+    run.birds.push_back(bird);
+    run.listeners.push_back(std::make_unique<QueuedToBird>(bird));
+    run.runtimes.push_back(std::make_unique<ChannelRuntime>(run.listeners.back().get()));
+    ChannelRuntime* rt = run.runtimes.back().get();
     const bool active = bird->recorderSettings().active;
     bird->setViewMessage(QString());
 
@@ -114,7 +150,7 @@ long TztBirdEngine::StartEngine() {
     const QString inDevice = bird->GetStringValue(StringValue::InputDevice);
     const std::int32_t inChannel = bird->GetLongValue(LongValue::InputChannel);
     if (isFileInput(inModule)) {
-      if (auto input = startFileInput(rt, active)) run->inputs.push_back(std::move(input));
+      planned.fileInputs.emplace_back(run.runtimes.size() - 1, active);
     } else if (QString why = unavailable.isEmpty() || isUnsetId(inDevice)
                       ? unusableInputReason(devices, inModule, inDevice, inChannel)
                       : unavailable;
@@ -130,16 +166,16 @@ long TztBirdEngine::StartEngine() {
         refuseInput(bird, active, why);
       } else {
         bird->SetStringValue(StringValue::InputDescription, inputDescription(inModule, inDevice, inChannel));
-        DeviceUse& use = missingUse[alsaName];
-        use.members.emplace_back(rt, inChannel);
+        DeviceUse& use = planned.missingUse[alsaName];
+        use.members.push_back({bird, rt, inChannel});
         use.anyActive |= active;
         use.waitingWhy = listed ? QStringLiteral("input device %1 offers no input now").arg(inDevice)
                                 : QStringLiteral("input device %1 is not present").arg(inDevice);
       }
     } else {
       bird->SetStringValue(StringValue::InputDescription, inputDescription(inModule, inDevice, inChannel));
-      DeviceUse& use = inputUse[findDevice(devices, inModule, inDevice)->index];
-      use.members.emplace_back(rt, inChannel);
+      DeviceUse& use = planned.inputUse[findDevice(devices, inModule, inDevice)->index];
+      use.members.push_back({bird, rt, inChannel});
       use.anyActive |= active;
     }
 
@@ -153,72 +189,86 @@ long TztBirdEngine::StartEngine() {
         bird->SetStringValue(StringValue::OutputDescription, outWhy);
       } else {
         bird->SetStringValue(StringValue::OutputDescription, outputDescription(outModule, outDevice, outChannel));
-        DeviceUse& use = outputUse[findDevice(devices, outModule, outDevice)->index];
-        use.members.emplace_back(rt, outChannel);
+        DeviceUse& use = planned.outputUse[findDevice(devices, outModule, outDevice)->index];
+        use.members.push_back({bird, rt, outChannel});
       }
     }
   }
+  return planned;
+}
 
-  // One input stream per device that an active bird listens to. Inactive birds on the
-  // same device are fed too, so that they can be switched on while the engine runs.
-  // A device that cannot start is opened again every few seconds until it records; its
-  // channels are told why meanwhile.
+// The file inputs first, in the birds' order, then one input stream per device that an
+// active bird listens to. Inactive birds on the same device are fed too, so that they can
+// be switched on while the engine runs. A device that cannot start is opened again every
+// few seconds until it records; its channels are told why meanwhile.
+void TztBirdEngine::openInputs(Running& run, const Plan& planned) {
+  for (const auto& [channel, active] : planned.fileInputs) {
+    ChannelRuntime* rt = run.runtimes[channel].get();
+    if (auto input = startFileInput(run.birds[channel], rt, active))
+      run.inputs.push_back(std::move(input));
+  }
+
   auto listen = [&run](std::unique_ptr<InputStream> stream, const DeviceUse& use, const auto& whyNot) {
     if (const QString error = stream->start(); !error.isEmpty()) stream->keepTrying(whyNot(error), kRetryInputEvery);
-    for (auto& [rt, ch] : use.members) rt->hasInput = true;
-    run->inputs.push_back(std::move(stream));
+    for (const DeviceMember& m : use.members) m.rt->hasInput = true;
+    run.inputs.push_back(std::move(stream));
   };
   auto routesOf = [](const DeviceUse& use, int& channels) {
     channels = 1;
     std::vector<InputStream::Route> routes;
-    for (auto& [rt, ch] : use.members) {
-      channels = std::max(channels, ch + 1);
-      routes.push_back({&rt->input, ch});
+    for (const DeviceMember& m : use.members) {
+      channels = std::max(channels, m.channel + 1);
+      routes.push_back({&m.rt->input, m.channel});
     }
     return routes;
   };
-  for (auto& [device, use] : inputUse) {
+  for (const auto& [device, use] : planned.inputUse) {
     if (!use.anyActive) continue;
     int channels = 1;
     auto routes = routesOf(use, channels);
-    const TztBird* first = use.members.front().first->bird;
-    const QString label = findDevice(devices, first->GetStringValue(StringValue::InputModule),
+    const TztBird* first = use.members.front().bird;
+    const QString label = findDevice(planned.devices, first->GetStringValue(StringValue::InputModule),
                                      first->GetStringValue(StringValue::InputDevice))->label();
     listen(std::make_unique<InputStream>(device, channels, std::move(routes)), use,
            [&](const QString& error) { return QStringLiteral("%1 cannot record (%2)").arg(label, error); });
   }
-  for (auto& [alsaName, use] : missingUse) {
+  for (const auto& [alsaName, use] : planned.missingUse) {
     if (!use.anyActive) continue;
     int channels = 1;
     auto routes = routesOf(use, channels);
     listen(std::make_unique<InputStream>(alsaName, channels, std::move(routes)), use,
            [&](const QString&) { return use.waitingWhy; });
   }
+}
 
-  // One output stream per device that plays for some bird; it runs only while playing.
-  for (auto& [device, use] : outputUse) {
+// One output stream per device that plays for some bird; it runs only while playing.
+void TztBirdEngine::openOutputs(Running& run, const Plan& planned) {
+  for (const auto& [device, use] : planned.outputUse) {
     int channels = 1;
     std::vector<OutputStream::Route> routes;
-    for (auto& [rt, ch] : use.members) {
-      channels = std::max(channels, ch + 1);
-      routes.push_back({&rt->playback, ch});
+    for (const DeviceMember& m : use.members) {
+      channels = std::max(channels, m.channel + 1);
+      routes.push_back({&m.rt->playback, m.channel});
     }
     auto stream = std::make_unique<OutputStream>(device, channels, std::move(routes));
     const QString error = stream->open();
     if (!error.isEmpty()) {
-      for (auto& [rt, ch] : use.members)
-        rt->bird->SetStringValue(StringValue::OutputDescription, QStringLiteral("invalid: the output cannot open (%1)").arg(error));
+      for (const DeviceMember& m : use.members)
+        m.bird->SetStringValue(StringValue::OutputDescription, QStringLiteral("invalid: the output cannot open (%1)").arg(error));
       continue;
     }
-    for (auto& [rt, ch] : use.members) rt->outputStream = static_cast<int>(run->outputs.size());
-    run->outputs.push_back(std::move(stream));
+    for (const DeviceMember& m : use.members) m.rt->outputStream = static_cast<int>(run.outputs.size());
+    run.outputs.push_back(std::move(stream));
   }
+}
 
-  // The birds' values at start, then the worker.
+// The birds' values at start, then the worker; the birds' views follow their channels
+// from then on.
+void TztBirdEngine::startWorker(Running& run) {
   std::vector<ChannelRuntime*> channels;
-  for (std::size_t i = 0; i < run->runtimes.size(); ++i) {
-    ChannelRuntime* rt = run->runtimes[i].get();
-    TztBird* bird = rt->bird;
+  for (std::size_t i = 0; i < run.runtimes.size(); ++i) {
+    ChannelRuntime* rt = run.runtimes[i].get();
+    TztBird* bird = run.birds[i];
     rt->post(bird->configurationCommand());
     if (bird->recordingHeld()) {  // before any sound: a held channel records nothing
       ChannelCommand c;
@@ -236,13 +286,24 @@ long TztBirdEngine::StartEngine() {
     channels.push_back(rt);
   }
   std::vector<InputSource*> inputs;
-  for (auto& s : run->inputs) inputs.push_back(s.get());
+  for (auto& s : run.inputs) inputs.push_back(s.get());
   std::vector<OutputStream*> outputs;
-  for (auto& s : run->outputs) outputs.push_back(s.get());
-  run->worker = std::make_unique<RecordingWorker>(channels, inputs, outputs, tirra::now());
-  run->worker->start();
+  for (auto& s : run.outputs) outputs.push_back(s.get());
+  run.worker = std::make_unique<RecordingWorker>(channels, inputs, outputs, tirra::now());
+  run.worker->start();
 
-  for (auto& rt : run->runtimes) rt->bird->attachRuntime(rt.get());
+  for (std::size_t i = 0; i < run.runtimes.size(); ++i)
+    run.birds[i]->attachRuntime(run.runtimes[i].get());
+}
+
+long TztBirdEngine::StartEngine() {
+  if (running_) return 1;
+  auto run = std::make_unique<Running>();
+  run->session = std::make_unique<AudioSession>();
+  const Plan planned = plan(*run);
+  openInputs(*run, planned);
+  openOutputs(*run, planned);
+  startWorker(*run);
   run_ = std::move(run);
   running_ = true;
   return 0;
@@ -253,7 +314,7 @@ long TztBirdEngine::StopEngine() {
   running_ = false;
   // The worker stops the inputs, writes what they delivered and closes every file.
   run_->worker->stop();
-  for (auto& rt : run_->runtimes) rt->bird->detachRuntime();
+  for (TztBird* bird : run_->birds) bird->detachRuntime();
   run_.reset();
   return 0;
 }

@@ -29,6 +29,13 @@ class TztBirdEngine : public QWidget {
 
  private:
   struct Running;
+  struct Plan;
+  // StartEngine's steps, in order.
+  Plan plan(Running& run);
+  void openInputs(Running& run, const Plan& planned);
+  void openOutputs(Running& run, const Plan& planned);
+  void startWorker(Running& run);
+
   QList<TztBird*> birds_;
   std::unique_ptr<Running> run_;
   bool running_ = false;

@@ -1,0 +1,22 @@
+#pragma once
+// What the recording core tells the owner of a channel (in the station, its bird
+// control): the notifications and messages of the channel's recorder, its inputs and its
+// playbacks. The view's status and waveform columns are not pushed: the owner takes them
+// from the channel's ChannelRuntime when it draws.
+//
+// Threads: called on the recording worker's thread, for each channel in the order things
+// happened. An owner living on another thread (the window's) queues what it is told.
+#include <QString>
+
+namespace tirra::rec {
+
+class ChannelListener {
+ public:
+  virtual ~ChannelListener() = default;
+  // One of the codes of Notification (bird_values.h).
+  virtual void channelNotification(int code) = 0;
+  // A failure or notice for the channel's view, which the station also keeps in its log.
+  virtual void channelMessage(const QString& message) = 0;
+};
+
+}  // namespace tirra::rec
