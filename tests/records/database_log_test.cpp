@@ -154,7 +154,7 @@ QStringList stateOf(TForm1& f) {
   return out;
 }
 
-void closeStation(TForm1& f) {
+void closeWindow(TForm1& f) {
   QCloseEvent ev;
   QCoreApplication::sendEvent(&f, &ev);
   ASSERT_TRUE(ev.isAccepted());
@@ -193,7 +193,7 @@ TEST_F(LabStation, RestoreAsksFirstAndNoChangesNothingNowOrAtClosing) {
   ASSERT_EQ(after.size(), shown.size());
   for (int i = 0; i < shown.size(); ++i) EXPECT_EQ(after[i], shown[i]);
 
-  closeStation(f);
+  closeWindow(f);
   const QStringList storedAfter = storedRows(db());
   ASSERT_EQ(storedAfter.size(), stored.size());
   for (int i = 0; i < stored.size(); ++i) EXPECT_EQ(storedAfter[i], stored[i]);
@@ -211,7 +211,7 @@ TEST_F(LabStation, YesRestoresAndTheCloseStoresTheDefaultsOverTheLabsRows) {
   EXPECT_EQ(bird(2)->GetStringValue(5), "3");
   // Nothing is written until the close, which stores what the question announced.
   EXPECT_EQ(birdColumn(2, "bird_ID").toString(), "lab2");
-  closeStation(f);
+  closeWindow(f);
   for (int c = 0; c < 10; ++c) {
     EXPECT_EQ(birdColumn(c, "bird_ID").toString(), QString::number(c + 1));
     EXPECT_EQ(birdColumn(c, "input_folder").toString(), QString("c:\\TIRRA\\in%1").arg(c + 1));
