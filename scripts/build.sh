@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the station into build/ (tests too unless NO_TESTS=1).
 # SANITIZE=1 builds into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer.
+# A new build folder is made for Ninja when it is installed (faster to start and to
+# schedule than make); an existing one keeps the generator it was made with.
+# Arguments go to the build (--target NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tests=ON
@@ -11,6 +14,10 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   build=$root/build-asan
   sanitize=ON
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=$tests \
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=$tests \
   -DTIRRA_SANITIZE=$sanitize >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"
