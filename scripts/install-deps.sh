@@ -6,7 +6,7 @@
 # Runs as root, or through sudo.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git python3
+  build-essential cmake ninja-build lld pkg-config git python3
   qt6-base-dev libqt6sql6-mysql
   mariadb-server mariadb-client
   portaudio19-dev libsndfile1-dev libasound2-dev libfftw3-dev
