@@ -8,7 +8,7 @@
 #include "persistence/schema.h"
 #include "records/data/activity.h"
 #include "records/data/peck_export.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 #include "support/testdb.h"
 
 namespace {
@@ -79,11 +79,4 @@ BENCHMARK(BM_NewestGridRowsOfAMillion)->Arg(2000)->Arg(20000)->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tirra::test::applyBuildEnvironment();
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+tirra::bench::Program tirra::bench::program() { return {Program::App::Core}; }

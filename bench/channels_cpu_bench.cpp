@@ -16,7 +16,7 @@
 #include <QEvent>
 
 #include "recording_station.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -93,7 +93,6 @@ BENCHMARK(BM_TenChannelsCpu)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  gSeconds = tirra::bench::takeSeconds(argc, argv, 30);
-  return tirra::bench::runOnSongFeeder(argc, argv, &gFeederThread);
+tirra::bench::Program tirra::bench::program() {
+  return onSongFeeder(&gFeederThread, [](int& argc, char** argv) { gSeconds = takeSeconds(argc, argv, 30); });
 }

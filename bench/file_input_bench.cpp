@@ -3,6 +3,8 @@
 // worst. A channel fed from a file must hear its song at the speed a bird sings it.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -59,4 +61,4 @@ BENCHMARK(BM_FileInputPaceOverAMinute)->Arg(60)->Iterations(1)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();
+tirra::bench::Program tirra::bench::program() { return {}; }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "operant/daqmx.h"
 
 using namespace tirra::daqmx;
@@ -104,38 +105,43 @@ bool setUpTasks() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string library = chooseLibrary(argc, argv);
-  if (library.empty()) {
-    std::fprintf(stderr, "keylines_bench: name the stand-in library with --library=PATH "
-                         "or TIRRA_DAQSIM_LIBRARY\n");
-    return 2;
-  }
-  setenv("TIRRA_DAQMX_LIBRARY", library.c_str(), 1);
-  unsetenv("TIRRA_DAQSIM_LOG");  // the station runs without the call log
+// The state file's folder and path, removed at the end.
+std::string gFolder, gStatePath;
 
-  std::string folder, statePath;
-  if (!makeStateFile(folder, statePath)) {
-    std::fprintf(stderr, "keylines_bench: cannot write a state file under /tmp\n");
-    return 1;
-  }
-  setenv("TIRRA_DAQSIM_STATE", statePath.c_str(), 1);
-
-  int status = 1;
-  if (!libraryLoaded()) {
-    std::fprintf(stderr, "keylines_bench: %s\n", loadProblem().c_str());
-  } else if (!setUpTasks()) {
-    std::fprintf(stderr, "keylines_bench: the stand-in card did not set up and read as expected\n");
-  } else {
-    benchmark::Initialize(&argc, argv);
-    if (!benchmark::ReportUnrecognizedArguments(argc, argv)) {
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      status = 0;
+tirra::bench::Program tirra::bench::program() {
+  Program p;
+  p.setUp = [](int& argc, char** argv) {
+    const std::string library = chooseLibrary(argc, argv);
+    if (library.empty()) {
+      std::fprintf(stderr, "keylines_bench: name the stand-in library with --library=PATH "
+                           "or TIRRA_DAQSIM_LIBRARY\n");
+      return 2;
     }
+    setenv("TIRRA_DAQMX_LIBRARY", library.c_str(), 1);
+    unsetenv("TIRRA_DAQSIM_LOG");  // the station runs without the call log
+    if (!makeStateFile(gFolder, gStatePath)) {
+      std::fprintf(stderr, "keylines_bench: cannot write a state file under /tmp\n");
+      return 1;
+    }
+    setenv("TIRRA_DAQSIM_STATE", gStatePath.c_str(), 1);
+    int status = 0;
+    if (!libraryLoaded()) {
+      std::fprintf(stderr, "keylines_bench: %s\n", loadProblem().c_str());
+      status = 1;
+    } else if (!setUpTasks()) {
+      std::fprintf(stderr, "keylines_bench: the stand-in card did not set up and read as expected\n");
+      status = 1;
+    }
+    if (status != 0) {
+      std::remove(gStatePath.c_str());
+      rmdir(gFolder.c_str());
+    }
+    return status;
+  };
+  p.takeDown = [] {
     for (auto task : gTasks) DAQmxClearTask(task);
-  }
-  std::remove(statePath.c_str());
-  rmdir(folder.c_str());
-  return status;
+    std::remove(gStatePath.c_str());
+    rmdir(gFolder.c_str());
+  };
+  return p;
 }

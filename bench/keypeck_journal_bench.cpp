@@ -9,7 +9,7 @@
 
 #include "operant/journal/keypeck_journal.h"
 #include "persistence/schema.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 #include "support/testdb.h"
 
 namespace {
@@ -78,11 +78,4 @@ BENCHMARK(BM_WriterEmptiesABacklog)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tirra::test::applyBuildEnvironment();
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+tirra::bench::Program tirra::bench::program() { return {Program::App::Core}; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_main.h"
 #include "operant/daqmx.h"
 
 using namespace tirra::daqmx;
@@ -30,15 +31,15 @@ BENCHMARK(BM_LoaderCallToTrivialCard);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("TIRRA_DAQMX_LIBRARY", TIRRA_TRIVIAL_CARD_LIBRARY, 1);
-  if (!libraryLoaded()) {
-    std::fprintf(stderr, "loader_bench: %s\n", loadProblem().c_str());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+tirra::bench::Program tirra::bench::program() {
+  Program p;
+  p.setUp = [](int&, char**) {
+    setenv("TIRRA_DAQMX_LIBRARY", TIRRA_TRIVIAL_CARD_LIBRARY, 1);
+    if (!libraryLoaded()) {
+      std::fprintf(stderr, "loader_bench: %s\n", loadProblem().c_str());
+      return 1;
+    }
+    return 0;
+  };
+  return p;
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "recording/component/bird_values.h"
 #include "recording/component/channel_recorder.h"
 #include "recording/component/waveform_view.h"
@@ -247,17 +248,16 @@ BENCHMARK(BM_TenWaveformFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  BirdBox box;  // before PortAudio first starts
-  if (!box.select()) {
-    fprintf(stderr, "cannot set up the test sound device\n");
-    return 1;
-  }
-  g_box = &box;
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+tirra::bench::Program tirra::bench::program() {
+  Program p{Program::App::Widgets};
+  p.setUp = [](int&, char**) {
+    static BirdBox box;  // before PortAudio first starts
+    if (!box.select()) {
+      fprintf(stderr, "cannot set up the test sound device\n");
+      return 1;
+    }
+    g_box = &box;
+    return 0;
+  };
+  return p;
 }

@@ -27,7 +27,7 @@
 #include "started_station.h"
 #include "platform/window_system.h"
 #include "recording/component/ztbird.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 #include "support/song_feeder.h"
 
 namespace tirra::bench {
@@ -122,23 +122,25 @@ inline double statusMB(const char* key) {
   return kb / 1024.0;
 }
 
-// The main of a benchmark program on the paced test device: offscreen unless a display is
-// asked for, the device chosen and fed before anything opens the sound system (startFeeder
-// tells the feeder's thread, for the programs that count it apart), then the benchmarks.
+// A benchmark program on the paced test device (for bench_main.cpp): offscreen unless a
+// display is asked for, the device chosen and fed before anything opens the sound system
+// (startFeeder tells the feeder's thread, for the programs that count it apart), then an
+// App and the benchmarks. ownArguments takes the program's own arguments out first.
 template <typename App = QApplication>
-int runOnSongFeeder(int argc, char** argv, long* feederThread = nullptr) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tirra::test::applyBuildEnvironment();
-  tirra::prepareWindowSystem();  // as main() does
-  tirra::test::SongFeeder feeder;
-  const long thread = startFeeder(feeder);
-  if (feederThread) *feederThread = thread;
-  App app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+Program onSongFeeder(long* feederThread = nullptr, void (*ownArguments)(int&, char**) = nullptr) {
+  static std::unique_ptr<tirra::test::SongFeeder> feeder;
+  Program p{Program::App::Widgets};
+  p.setUp = [feederThread, ownArguments](int& argc, char** argv) {
+    if (ownArguments) ownArguments(argc, argv);
+    tirra::prepareWindowSystem();  // as main() does
+    feeder = std::make_unique<tirra::test::SongFeeder>();
+    const long thread = startFeeder(*feeder);
+    if (feederThread) *feederThread = thread;
+    return 0;
+  };
+  p.makeApp = [](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> { return std::make_unique<App>(argc, argv); };
+  p.takeDown = [] { feeder.reset(); };
+  return p;
 }
 
 // Takes --seconds=N out of the arguments (the time measured), leaving the rest.

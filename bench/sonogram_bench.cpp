@@ -1,6 +1,8 @@
 // The sonogram of a 10 s recording (441 000 samples, 512-sample frames every 128), as a
 // channel panel computes it for a kept recording, and its picture.
 #include <benchmark/benchmark.h>
+
+#include "bench_main.h"
 #include <cmath>
 #include <vector>
 
@@ -32,4 +34,4 @@ BENCHMARK(BM_SonogramOfTenSeconds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+tirra::bench::Program tirra::bench::program() { return {}; }

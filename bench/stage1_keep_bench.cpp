@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_main.h"
 #include "recording/component/wav_files.h"
 
 namespace {
@@ -106,17 +107,16 @@ BENCHMARK(BM_KeepRecording)->UseManualTime()->Iterations(300)->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  gWork = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + QStringLiteral("/stage1-keep-XXXXXX"));
-  if (!gWork->isValid()) {
-    std::fprintf(stderr, "stage1_keep_bench: cannot make its folder beside the program\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  gWork.reset();  // removes the folders and their files
-  return 0;
+tirra::bench::Program tirra::bench::program() {
+  Program p{Program::App::Core};
+  p.start = [] {
+    gWork = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + QStringLiteral("/stage1-keep-XXXXXX"));
+    if (!gWork->isValid()) {
+      std::fprintf(stderr, "stage1_keep_bench: cannot make its folder beside the program\n");
+      return 1;
+    }
+    return 0;
+  };
+  p.takeDown = [] { gWork.reset(); };  // removes the folders and their files
+  return p;
 }

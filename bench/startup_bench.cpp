@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/buildenv.h"
+#include "bench_main.h"
 #include "support/stationhome.h"
 #include "support/testdb.h"
 
@@ -295,20 +295,23 @@ BENCHMARK(BM_StartUpExistingDatabase)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tirra::test::applyBuildEnvironment();
-  QCoreApplication app(argc, argv);
-  const int serverPort = tirra::test::server().port;
-  if (serverPort <= 0) {
-    std::fprintf(stderr, "startup_bench: the private server's port is unknown (TIRRA_TEST_MYSQL_DIR)\n");
-    return 1;
-  }
-  DelayProxy proxy(serverPort);
-  gProxy = &proxy;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  gProxy = nullptr;
-  return 0;
+std::unique_ptr<DelayProxy> gOwnProxy;
+
+tirra::bench::Program tirra::bench::program() {
+  Program p{Program::App::Core};
+  p.start = [] {
+    const int serverPort = tirra::test::server().port;
+    if (serverPort <= 0) {
+      std::fprintf(stderr, "startup_bench: the private server's port is unknown (TIRRA_TEST_MYSQL_DIR)\n");
+      return 1;
+    }
+    gOwnProxy = std::make_unique<DelayProxy>(serverPort);
+    gProxy = gOwnProxy.get();
+    return 0;
+  };
+  p.takeDown = [] {
+    gProxy = nullptr;
+    gOwnProxy.reset();
+  };
+  return p;
 }

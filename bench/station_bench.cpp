@@ -17,7 +17,7 @@
 
 #include "shell/tform1.h"
 #include "started_station.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 #include "support/stationhome.h"
 #include "support/testdb.h"
 
@@ -110,25 +110,27 @@ BENCHMARK(BM_EvaluateTenChannels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tirra::test::applyBuildEnvironment();
-  // Keys through the stand-in card, with a state file of its own that exists (key 3 down),
-  // as on a rig where tirra-keys has been used.
-  qputenv("TIRRA_DAQMX_LIBRARY", qgetenv("TIRRA_DAQSIM_LIBRARY"));
-  QTemporaryDir keysFolder;
-  const QString statePath = keysFolder.filePath("lines.state");
-  {
-    QFile stateFile(statePath);
-    if (!stateFile.open(QIODevice::WriteOnly) || stateFile.write("11110111 11111111 11111111\n") != 27) {
-      std::fprintf(stderr, "station_bench: cannot write %s\n", qPrintable(statePath));
-      return 1;
+// The stand-in card's state file lives in this folder while the program runs.
+std::unique_ptr<QTemporaryDir> gKeysFolder;
+
+tirra::bench::Program tirra::bench::program() {
+  Program p{Program::App::Widgets};
+  p.setUp = [](int&, char**) {
+    // Keys through the stand-in card, with a state file of its own that exists (key 3
+    // down), as on a rig where tirra-keys has been used.
+    qputenv("TIRRA_DAQMX_LIBRARY", qgetenv("TIRRA_DAQSIM_LIBRARY"));
+    gKeysFolder = std::make_unique<QTemporaryDir>();
+    const QString statePath = gKeysFolder->filePath("lines.state");
+    {
+      QFile stateFile(statePath);
+      if (!stateFile.open(QIODevice::WriteOnly) || stateFile.write("11110111 11111111 11111111\n") != 27) {
+        std::fprintf(stderr, "station_bench: cannot write %s\n", qPrintable(statePath));
+        return 1;
+      }
     }
-  }
-  qputenv("TIRRA_DAQSIM_STATE", statePath.toLocal8Bit());
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+    qputenv("TIRRA_DAQSIM_STATE", statePath.toLocal8Bit());
+    return 0;
+  };
+  p.takeDown = [] { gKeysFolder.reset(); };
+  return p;
 }

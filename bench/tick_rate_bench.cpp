@@ -32,7 +32,7 @@
 
 #include "recording_station.h"
 #include "started_station.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 #include "support/song_feeder.h"
 
 namespace {
@@ -121,23 +121,22 @@ void takeOwnArguments(int& argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  takeOwnArguments(argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tirra::test::applyBuildEnvironment();
-  // The card stays off: its reads have a benchmark of their own. The device is selected
-  // before the sound system starts; it is fed quiet, whole periods at real-time pace.
-  std::unique_ptr<tirra::test::SongFeeder> feeder;
-  if (gSound) {
-    feeder = std::make_unique<tirra::test::SongFeeder>();
-    feeder->hush();
-    feeder->start(20, 4);
-  }
-  tirra::prepareWindowSystem();  // as main() does
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+std::unique_ptr<tirra::test::SongFeeder> gFeeder;
+
+tirra::bench::Program tirra::bench::program() {
+  Program p{Program::App::Widgets};
+  p.setUp = [](int& argc, char** argv) {
+    takeOwnArguments(argc, argv);
+    // The card stays off: its reads have a benchmark of their own. The device is selected
+    // before the sound system starts; it is fed quiet, whole periods at real-time pace.
+    if (gSound) {
+      gFeeder = std::make_unique<tirra::test::SongFeeder>();
+      gFeeder->hush();
+      gFeeder->start(20, 4);
+    }
+    tirra::prepareWindowSystem();  // as main() does
+    return 0;
+  };
+  p.takeDown = [] { gFeeder.reset(); };
+  return p;
 }

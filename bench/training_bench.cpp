@@ -32,7 +32,7 @@
 #include "recording/component/test_devices.h"
 #include "recording/component/ztbird.h"
 #include "started_station.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 #include "widgets/filelistbox.h"
 #include "widgets/radiogroup.h"
 
@@ -203,20 +203,19 @@ BENCHMARK(BM_PeckToSound)->Arg(1)->Arg(100)->UseManualTime()->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tirra::test::applyBuildEnvironment();
-  tirra::test::BirdBox::instance();  // before anything opens the sound system
-  // Keys through the stand-in card, with a state file of the benchmark's own that the
-  // reads really read.
-  qputenv("TIRRA_DAQMX_LIBRARY", qgetenv("TIRRA_DAQSIM_LIBRARY"));
-  const QString state = QDir::tempPath() + "/tirra-training-bench-keys.state";
-  qputenv("TIRRA_DAQSIM_STATE", QFile::encodeName(state));
-  qunsetenv("TIRRA_DAQSIM_LOG");  // the station runs without the call log
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  QFile::remove(state);
-  return 0;
+QString keysStatePath() { return QDir::tempPath() + "/tirra-training-bench-keys.state"; }
+
+tirra::bench::Program tirra::bench::program() {
+  Program p{Program::App::Widgets};
+  p.setUp = [](int&, char**) {
+    tirra::test::BirdBox::instance();  // before anything opens the sound system
+    // Keys through the stand-in card, with a state file of the benchmark's own that the
+    // reads really read.
+    qputenv("TIRRA_DAQMX_LIBRARY", qgetenv("TIRRA_DAQSIM_LIBRARY"));
+    qputenv("TIRRA_DAQSIM_STATE", QFile::encodeName(keysStatePath()));
+    qunsetenv("TIRRA_DAQSIM_LOG");  // the station runs without the call log
+    return 0;
+  };
+  p.takeDown = [] { QFile::remove(keysStatePath()); };
+  return p;
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "recording_station.h"
-#include "support/buildenv.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -92,7 +92,6 @@ BENCHMARK(BM_WaveformFrames)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  gSeconds = tirra::bench::takeSeconds(argc, argv, 10);
-  return tirra::bench::runOnSongFeeder<TimingApplication>(argc, argv);
+tirra::bench::Program tirra::bench::program() {
+  return onSongFeeder<TimingApplication>(nullptr, [](int& argc, char** argv) { gSeconds = takeSeconds(argc, argv, 10); });
 }

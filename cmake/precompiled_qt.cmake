@@ -48,33 +48,47 @@ function(tirra_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Call once, after every target is defined.
-function(tirra_share_precompiled_qt)
-  if(NOT TIRRA_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    return()
-  endif()
-  add_library(tirra_precompiled_qt OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled_qt.cpp)
-  set_target_properties(tirra_precompiled_qt PROPERTIES AUTOMOC OFF)
-  # Qt Widgets only: GCC uses the header only where every macro it was made with is defined
-  # the same way, and QT_WIDGETS_LIB, QT_GUI_LIB and QT_CORE_LIB are what all these targets share.
-  target_link_libraries(tirra_precompiled_qt PRIVATE Qt6::Widgets)
-  # The sound libraries compile their users with -pthread (it defines _REENTRANT); every
-  # user of the header gets it, so that all of them can share it.
-  target_compile_options(tirra_precompiled_qt PRIVATE -pthread)
-  target_precompile_headers(tirra_precompiled_qt PRIVATE
+# The shared header's target: Qt Widgets (GCC uses the header only where every macro it was
+# made with is defined the same way, and QT_WIDGETS_LIB, QT_GUI_LIB and QT_CORE_LIB are
+# what all these targets share) and -pthread (the sound libraries compile their users with
+# it, as it defines _REENTRANT; every user of the header gets it, so that all can share it).
+function(tirra_add_precompiled_qt name)
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled_qt.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  target_compile_options(${name} PRIVATE -pthread ${ARGN})
+  target_precompile_headers(${name} PRIVATE
     <QApplication> <QMainWindow> <QWidget> <QLabel> <QPushButton> <QCheckBox> <QComboBox>
     <QDialog> <QLineEdit> <QSlider> <QTimer> <QThreadPool> <QString> <QStringList>
     <QDateTime> <QFile> <QDir> <QPainter>
     <array> <atomic> <chrono> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+endfunction()
+
+# Call once, after every target is defined. Targets compiled without optimisation (-O0:
+# the tests in the sanitizer build) share a header of their own made the same way, as GCC
+# uses a header only where __OPTIMIZE__ is defined as when it was made.
+function(tirra_share_precompiled_qt)
+  if(NOT TIRRA_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  tirra_add_precompiled_qt(tirra_precompiled_qt)
   tirra_collect_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
-    if(t STREQUAL "tirra_precompiled_qt" OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+    if(t MATCHES "^tirra_precompiled_qt" OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
       continue()
     endif()
     tirra_depends_on_widgets(${t} widgets)
     if(widgets)
-      target_precompile_headers(${t} REUSE_FROM tirra_precompiled_qt)
+      get_target_property(options ${t} COMPILE_OPTIONS)
+      set(header tirra_precompiled_qt)
+      if(options AND "-O0" IN_LIST options)
+        set(header tirra_precompiled_qt_O0)
+        if(NOT TARGET tirra_precompiled_qt_O0)
+          tirra_add_precompiled_qt(tirra_precompiled_qt_O0 -O0)
+        endif()
+      endif()
+      target_precompile_headers(${t} REUSE_FROM ${header})
       target_compile_options(${t} PRIVATE -pthread)
     endif()
   endforeach()

@@ -4,6 +4,7 @@
 #   bash scripts/bench.sh [BUILD_FOLDER]    (default: build-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
 build=$(cd "${1:-$root/build-bench}" && pwd)
 server="$build/bench-mysql"
 bash "$root/scripts/private-mariadb.sh" start "$server" test-user

@@ -3,6 +3,9 @@
 # SANITIZE=1 builds into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer.
 # WERROR=1 makes compiler warnings errors in that build folder (WERROR=0 undoes it; unset
 # leaves the folder's choice as it is).
+# A new build folder is made for Ninja when it is installed (faster to start and to
+# schedule than make); an existing one keeps the generator it was made with.
+# Arguments go to the build (--target NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tests=ON
@@ -18,6 +21,10 @@ case "${WERROR:-}" in
   1) werror=(-DTIRRA_WERROR=ON) ;;
   0) werror=(-DTIRRA_WERROR=OFF) ;;
 esac
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=$tests \
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=$tests \
   -DTIRRA_SANITIZE=$sanitize "${werror[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the station needs to build, run and test, when missing.
+# Installs the Debian packages the station needs to build, run and test, when missing:
+# the one place that installs packages. A script that needs more for itself names them
+# as arguments (scripts/fuzz.sh: clang and its libFuzzer runtime).
+#   bash scripts/install-deps.sh [MORE_PACKAGES...]
 # Runs as root, or through sudo.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git python3
+  build-essential cmake ninja-build lld pkg-config git python3
   qt6-base-dev libqt6sql6-mysql
   mariadb-server mariadb-client
   portaudio19-dev libsndfile1-dev libasound2-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   stress-ng
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

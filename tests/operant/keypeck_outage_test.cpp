@@ -27,12 +27,8 @@ ServerInfo outageServer() {
   return s;
 }
 
-void serverCommand(const char* command) {
-  QProcess p;
-  p.start("bash", {PRIVATE_MARIADB_SCRIPT, command, KEYPECK_OUTAGE_SERVER_DIR, "test-user"});
-  ASSERT_TRUE(p.waitForFinished(120000));
-  ASSERT_EQ(p.exitCode(), 0) << command << ": " << p.readAllStandardError().toStdString();
-}
+// Starts or stops the outage server.
+void outageServerCommand(const char* command) { serverCommand(command, KEYPECK_OUTAGE_SERVER_DIR); }
 
 // Runs f on a connection of its own to the server (a new one each time, as the server
 // may have been restarted since the last).
@@ -56,7 +52,7 @@ void onServer(const QString& database, const std::function<void(QSqlDatabase&)>&
 class ServerOutage : public ::testing::Test {
  protected:
   void SetUp() override {
-    serverCommand("start");  // running already, unless an earlier test left it stopped
+    outageServerCommand("start");  // running already, unless an earlier test left it stopped
     database = "t_" + QUuid::createUuid().toString(QUuid::Id128).left(16);
     onServer({}, [&](QSqlDatabase& db) {
       QSqlQuery q(db);
@@ -90,12 +86,12 @@ TEST_F(ServerOutage, EveryRowArrivesOnceInOrderWhenTheServerIsBack) {
   ASSERT_TRUE(waitFor([&] { return settled(*journal, 5); }));
 
   for (const KeyPeckRow& r : numberedRows(6, 2005)) journal->append(r);
-  serverCommand("stop");
+  outageServerCommand("stop");
   for (const KeyPeckRow& r : numberedRows(2006, 2025)) journal->append(r);
   EXPECT_GE(journal->waiting(), 20);
   ASSERT_TRUE(waitFor([&] { return !file.failures().isEmpty() && mostWaiting() >= 20; }));
 
-  serverCommand("start");
+  outageServerCommand("start");
   ASSERT_TRUE(waitFor([&] { return settled(*journal, 2025); }, 60000)) << journal->waiting() << " rows wait";
   EXPECT_EQ(stored(), numberedRows(1, 2025));
   EXPECT_TRUE(waitFor([&] { return file.waitingSignals().last() == 0; }));
@@ -104,14 +100,14 @@ TEST_F(ServerOutage, EveryRowArrivesOnceInOrderWhenTheServerIsBack) {
 // The station is closed (or killed) while the server is away; its rows are written by the
 // next journal on the file, once the server is back, and by no later one.
 TEST_F(ServerOutage, RowsOfAClosedJournalAreWrittenByTheNextOnce) {
-  serverCommand("stop");
+  outageServerCommand("stop");
   {
     auto journal = open();
     for (const KeyPeckRow& r : numberedRows(1, 10)) journal->append(r);
     EXPECT_EQ(journal->waiting(), 10);
     ASSERT_TRUE(waitFor([&] { return !file.failures().isEmpty(); }));
   }
-  serverCommand("start");
+  outageServerCommand("start");
   EXPECT_TRUE(stored().isEmpty());
 
   auto journal = open();

@@ -26,19 +26,6 @@ namespace {
 
 using namespace tirra::test;
 
-void serverCommand(const char* command) {
-  QProcess p;
-  p.start("bash", {PRIVATE_MARIADB_SCRIPT, command, qEnvironmentVariable("TIRRA_TEST_MYSQL_DIR"), "test-user"});
-  ASSERT_TRUE(p.waitForFinished(120000));
-  ASSERT_EQ(p.exitCode(), 0) << command << ": " << p.readAllStandardError().toStdString();
-}
-
-// The test's own connection again, after the server was restarted under it.
-void reconnect(const FreshDatabase& db) {
-  QSqlDatabase d = db.db();
-  d.close();
-  ASSERT_TRUE(d.open());
-}
 
 // What the program wrote to standard error so far.
 class ErrorText {

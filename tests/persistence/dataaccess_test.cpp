@@ -10,6 +10,7 @@
 
 #include "persistence/dataaccess.h"
 #include "platform/station_error.h"
+#include "support/db_connection.h"
 #include "support/testdb.h"
 
 namespace {
@@ -20,23 +21,8 @@ using tirra::db::Connection;
 using tirra::db::Query;
 using tirra::db::Table;
 
-// The text of the StationError that f raises; empty when it raises none.
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const StationError& e) {
-    return e.what();
-  }
-  return {};
-}
-
-void pointAt(Connection& c, const tirra::test::FreshDatabase& db) {
-  const auto s = tirra::test::server();
-  c.Socket = s.socket;
-  c.Username = s.user;
-  c.Password = s.password;
-  c.Database = db.name();
-}
+using tirra::test::errorOf;
+using tirra::test::pointAt;
 
 class DataAccess : public ::testing::Test {
  protected:
@@ -295,38 +281,38 @@ TEST_F(DataAccess, EditOfARowDeletedMeanwhileIsAnError) {
   db.exec("DELETE FROM birds WHERE k=10");
   t.edit();
   t.setField("name", "lost");
-  EXPECT_NE(errorOf([&] { t.post(); }), "");
+  EXPECT_NE(errorOf<StationError>([&] { t.post(); }), "");
   // Writing the same value again is not mistaken for a vanished row.
   t.cancel();
   t.refresh();
   t.edit();
   t.setField("name", t.fieldText("name"));
-  EXPECT_EQ(errorOf([&] { t.post(); }), "");
+  EXPECT_EQ(errorOf<StationError>([&] { t.post(); }), "");
 }
 
 TEST_F(DataAccess, ErrorsCarryTheServersText) {
   makeBirds();
   Table missing(conn, "no_such_table");
-  const std::string openError = errorOf([&] { missing.open(); });
+  const std::string openError = errorOf<StationError>([&] { missing.open(); });
   EXPECT_NE(openError.find("doesn't exist"), std::string::npos) << openError;
   EXPECT_FALSE(missing.isOpen());
 
   Command cmd(conn);
-  const std::string execError = errorOf([&] { cmd.execute("INSERT INTO no_such_table VALUES (1)"); });
+  const std::string execError = errorOf<StationError>([&] { cmd.execute("INSERT INTO no_such_table VALUES (1)"); });
   EXPECT_NE(execError.find("doesn't exist"), std::string::npos) << execError;
 
   Table t(conn, "birds");
   t.open();
   t.edit();
   t.setField("name", QString(30, 'n'));  // longer than the column
-  const std::string postError = errorOf([&] { t.post(); });
+  const std::string postError = errorOf<StationError>([&] { t.post(); });
   EXPECT_NE(postError.find("Data too long"), std::string::npos) << postError;
   EXPECT_EQ(nameOf(10), "a");
 
   t.cancel();
-  const std::string fieldError = errorOf([&] { t.field("nope"); });
+  const std::string fieldError = errorOf<StationError>([&] { t.field("nope"); });
   EXPECT_NE(fieldError.find("nope"), std::string::npos) << fieldError;
-  EXPECT_NE(errorOf([&] { t.setField("name", "x"); }), "");  // not editing
+  EXPECT_NE(errorOf<StationError>([&] { t.setField("name", "x"); }), "");  // not editing
 }
 
 // A change the server refuses is dropped: the error still reaches the caller, the
@@ -371,18 +357,18 @@ TEST_F(DataAccess, ARefusedChangeIsDroppedAndTheNextWriteGoesThrough) {
     QStringList heard;
     conn.writeRefused = [&](const QString& table, const QString& why) { heard << table + ": " + why; };
     c.change(t);
-    const std::string error = errorOf([&] { t.post(); });
+    const std::string error = errorOf<StationError>([&] { t.post(); });
     EXPECT_NE(error.find(c.serverSays), std::string::npos) << error;
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard[0].startsWith("birds: ")) << heard[0].toStdString();
     EXPECT_TRUE(heard[0].contains(c.serverSays)) << heard[0].toStdString();
     EXPECT_EQ(db.rows("SELECT * FROM birds ORDER BY k"), before);
     // Nothing is pending any more: moving sends nothing, and the next edit is written.
-    EXPECT_NE(errorOf([&] { t.setField("name", "x"); }), "");
-    EXPECT_EQ(errorOf([&] { t.moveTo(t.recordCount()); }), "");  // the bird of key 30
+    EXPECT_NE(errorOf<StationError>([&] { t.setField("name", "x"); }), "");
+    EXPECT_EQ(errorOf<StationError>([&] { t.moveTo(t.recordCount()); }), "");  // the bird of key 30
     t.edit();
     t.setField("name", "next");
-    EXPECT_EQ(errorOf([&] { t.post(); }), "");
+    EXPECT_EQ(errorOf<StationError>([&] { t.post(); }), "");
     EXPECT_EQ(nameOf(30), "next");
     EXPECT_EQ(heard.size(), 1);
     db.exec("UPDATE birds SET name='c' WHERE k=30");
@@ -449,12 +435,12 @@ TEST_F(DataAccess, AChangeThatCannotReachTheServerStaysPendingUntilItCan) {
     t.edit();
     t.setField("name", c.name);
     c.away();
-    EXPECT_NE(errorOf([&] { t.post(); }), "");
+    EXPECT_NE(errorOf<StationError>([&] { t.post(); }), "");
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(nameOf(20), "b");
     EXPECT_EQ(t.fieldText("name"), c.name);  // still the pending edit
     c.back();
-    EXPECT_EQ(errorOf([&] { t.moveTo(1); }), "");  // the move writes it first
+    EXPECT_EQ(errorOf<StationError>([&] { t.moveTo(1); }), "");  // the move writes it first
     EXPECT_EQ(nameOf(20), c.name);
     EXPECT_EQ(heard, 0);
     db.exec("UPDATE birds SET name='b' WHERE k=20");
@@ -464,13 +450,13 @@ TEST_F(DataAccess, AChangeThatCannotReachTheServerStaysPendingUntilItCan) {
 TEST_F(DataAccess, ClosedTableRefusesWork) {
   makeBirds();
   Table t(conn, "birds");
-  EXPECT_NE(errorOf([&] { t.moveTo(1); }), "");
-  EXPECT_NE(errorOf([&] { t.edit(); }), "");
-  EXPECT_NE(errorOf([&] { t.refresh(); }), "");
+  EXPECT_NE(errorOf<StationError>([&] { t.moveTo(1); }), "");
+  EXPECT_NE(errorOf<StationError>([&] { t.edit(); }), "");
+  EXPECT_NE(errorOf<StationError>([&] { t.refresh(); }), "");
   EXPECT_EQ(t.recordCount(), 0);
   t.open();
-  EXPECT_NE(errorOf([&] { t.moveTo(0); }), "");
-  EXPECT_NE(errorOf([&] { t.moveTo(4); }), "");
+  EXPECT_NE(errorOf<StationError>([&] { t.moveTo(0); }), "");
+  EXPECT_NE(errorOf<StationError>([&] { t.moveTo(4); }), "");
 }
 
 TEST_F(DataAccess, EmptyTableRemovesEveryRow) {
@@ -515,7 +501,7 @@ TEST_F(DataAccess, AConnectionTheServerDroppedIsMadeAgainForTheNextStatement) {
   const int id = q.value(0).toInt();
   db.exec(QString("KILL %1").arg(id));
   Command cmd(conn);
-  EXPECT_EQ(errorOf([&] { cmd.execute("INSERT INTO birds (k, name) VALUES (?, ?)", {50, "e"}); }), "");
+  EXPECT_EQ(errorOf<StationError>([&] { cmd.execute("INSERT INTO birds (k, name) VALUES (?, ?)", {50, "e"}); }), "");
   EXPECT_EQ(nameOf(50), "e");
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM birds WHERE k = 50").toInt(), 1);
   q.open("SELECT CONNECTION_ID()");
@@ -534,7 +520,7 @@ TEST_F(DataAccess, SetDatabaseAddressesAnotherDatabase) {
   t.open();
   ASSERT_EQ(t.recordCount(), 1);
   EXPECT_EQ(t.fieldText("name"), "elsewhere");
-  EXPECT_NE(errorOf([&] { conn.setDatabase("no_such_database_here"); }).find("Unknown database"), std::string::npos);
+  EXPECT_NE(errorOf<StationError>([&] { conn.setDatabase("no_such_database_here"); }).find("Unknown database"), std::string::npos);
   // Reconnecting keeps the chosen database.
   conn.Disconnect();
   Query q(conn);
@@ -558,13 +544,13 @@ TEST_F(DataAccess, ConnectsOverTcpToServerAndPort) {
   wrongPort.Socket.clear();
   wrongPort.Server = "127.0.0.1";
   wrongPort.Port = 1;
-  EXPECT_NE(errorOf([&] { wrongPort.Connect(); }), "");
+  EXPECT_NE(errorOf<StationError>([&] { wrongPort.Connect(); }), "");
   EXPECT_FALSE(wrongPort.connected());
 }
 
 TEST_F(DataAccess, FailedConnectCarriesTheServersText) {
   conn.Password = "wrong";
-  const std::string e = errorOf([&] { conn.Connect(); });
+  const std::string e = errorOf<StationError>([&] { conn.Connect(); });
   EXPECT_NE(e.find("Access denied"), std::string::npos) << e;
   EXPECT_FALSE(conn.connected());
 }
@@ -607,12 +593,12 @@ TEST_F(DataAccess, LoginPromptCancelledOrWrongIsAnError) {
     return accept;
   };
   Command cmd(conn);
-  EXPECT_EQ(errorOf([&] { cmd.execute("SELECT 1"); }), "Connection cancelled");
+  EXPECT_EQ(errorOf<StationError>([&] { cmd.execute("SELECT 1"); }), "Connection cancelled");
   EXPECT_FALSE(conn.connected());
 
   // Accepted with a wrong password: the server's refusal, no second try.
   accept = true;
-  const std::string e = errorOf([&] { cmd.execute("SELECT 1"); });
+  const std::string e = errorOf<StationError>([&] { cmd.execute("SELECT 1"); });
   EXPECT_NE(e.find("Access denied"), std::string::npos) << e;
   EXPECT_EQ(asked, 2);
 }

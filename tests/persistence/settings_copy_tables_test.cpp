@@ -11,6 +11,7 @@
 
 #include "persistence/dataaccess.h"
 #include "platform/station_error.h"
+#include "support/db_connection.h"
 #include "support/testdb.h"
 
 namespace {
@@ -20,22 +21,8 @@ using tirra::db::CopiedTable;
 using tirra::db::Reach;
 using tirra::db::Table;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
-void pointAt(Connection& c, const tirra::test::FreshDatabase& db) {
-  const auto s = tirra::test::server();
-  c.Socket = s.socket;
-  c.Username = s.user;
-  c.Password = s.password;
-  c.Database = db.name();
-}
+using tirra::test::errorOf;
+using tirra::test::pointAt;
 
 // A server that is not there: a socket nobody listens on.
 void pointAtNothing(Connection& c, const tirra::test::FreshDatabase& db) {

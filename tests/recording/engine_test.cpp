@@ -15,15 +15,14 @@
 #include "recording/component/ztbird.h"
 #include "recording/component/ztbirdengine.h"
 #include "support/station_fixture.h"
+#include "support/station_messages.h"
 #include "widgets/radiogroup.h"
 
 namespace {
 
 const QString kNothing =
     "There is nothing to record: Please configure & activate at least one of the channels first.";
-const QString kFolders =
-    "At list one of the folders in the recording destination is invalid. Please go to 'recording' and "
-    "change temporary or stage 1 storage location";
+using tirra::test::kInvalidFoldersMessage;
 
 class Engine : public tirra::test::StationTest {
  protected:
@@ -45,7 +44,7 @@ TEST_F(Engine, AnActiveChannelWithAnEmptyFolderRefusesWithTheFoldersMessage) {
   prepareChannel(2);
   form().tmpSoundEdits[2]->setText("");
   clickStart();
-  EXPECT_EQ(prompts().messages(), QStringList{kFolders});
+  EXPECT_EQ(prompts().messages(), QStringList{kInvalidFoldersMessage});
   EXPECT_FALSE(form().engineRunning);
   // Both folders were tried: the stage-1 folder was made all the same.
   EXPECT_TRUE(QDir(home().file("tirra/in3")).exists());

@@ -19,15 +19,14 @@
 #include "recording/component/sound_helpers.h"
 #include "recording/component/ztbird.h"
 #include "support/station_fixture.h"
+#include "support/station_messages.h"
 #include "support/wait.h"
 
 namespace {
 
 using namespace tirra::test;
 
-const QString kFolders =
-    "At list one of the folders in the recording destination is invalid. Please go to 'recording' and "
-    "change temporary or stage 1 storage location";
+using tirra::test::kInvalidFoldersMessage;
 // Where channel 2's stage-1 folder is meant to be: under a file, so it cannot be made
 // (permissions would not stop the tests, which run as root).
 const QString kBlockedStage1 = "c:\\tirra\\blocker.txt\\in2";
@@ -141,7 +140,7 @@ TEST_F(FolderTrouble, APersonsStartNamesTheChannelAndTheOthersRecord) {
   ASSERT_TRUE(f.engineRunning) << messagesShown();
   ASSERT_EQ(prompts().messages().size(), 1) << messagesShown();
   const QString shown = prompts().messages()[0];
-  EXPECT_TRUE(shown.startsWith(kFolders + "\n\nChannel 2")) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(kInvalidFoldersMessage + "\n\nChannel 2")) << shown.toStdString();
   EXPECT_TRUE(shown.contains(kBlockedStage1)) << shown.toStdString();
   EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Error);
   EXPECT_EQ(prompts().transcript[0].position, QPoint(10, 50));

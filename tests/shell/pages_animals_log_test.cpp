@@ -38,33 +38,10 @@
 namespace {
 
 using tirra::test::child;
+using tirra::test::countNamed;
+using tirra::test::expectUniqueNames;
+using tirra::test::labelsReading;
 using tirra::test::shownText;
-
-// Names in a window must be unique: a handler finds its control by name.
-void expectUniqueNames(QWidget* root) {
-  QSet<QString> seen;
-  for (QObject* o : root->findChildren<QObject*>()) {
-    const QString n = o->objectName();
-    if (n.isEmpty() || n.startsWith("qt_") || n.startsWith("_q_")) continue;  // Qt's own parts
-    EXPECT_FALSE(seen.contains(n)) << "name used twice: " << n.toStdString();
-    seen.insert(n);
-  }
-}
-
-int countNamed(QWidget* root, const QString& pattern) {
-  const QRegularExpression re("^" + pattern + "$");
-  int n = 0;
-  for (QObject* o : root->findChildren<QObject*>())
-    if (re.match(o->objectName()).hasMatch()) ++n;
-  return n;
-}
-
-int labelsReading(QWidget* root, const QString& text) {
-  int n = 0;
-  for (QLabel* l : root->findChildren<QLabel*>())
-    if (l->text() == text) ++n;
-  return n;
-}
 
 // A mouse click, or a double click, on a row of a list as the user makes it.
 void mouseOnRow(QListWidget* list, int row, bool twice) {

@@ -33,33 +33,11 @@ namespace {
 using PagePtr = std::unique_ptr<QWidget>;
 
 using tirra::test::child;
+using tirra::test::countNamed;
+using tirra::test::designNames;
+using tirra::test::expectUniqueNames;
+using tirra::test::labelsReading;
 using tirra::test::shownText;
-
-// Design names only: Qt names some parts of its own widgets (a tab bar's scroll arrows).
-QStringList namesIn(QWidget* root) {
-  QStringList names;
-  for (QObject* o : root->findChildren<QObject*>()) {
-    if (o->objectName().isEmpty() || o->objectName().startsWith("qt_")) continue;
-    if (qobject_cast<QTabBar*>(o->parent())) continue;
-    names << o->objectName();
-  }
-  return names;
-}
-
-int countNamed(QWidget* root, const QString& pattern) {
-  const QRegularExpression re("^" + pattern + "$");
-  int n = 0;
-  for (const QString& name : namesIn(root))
-    if (re.match(name).hasMatch()) ++n;
-  return n;
-}
-
-int labelsReading(QWidget* root, const QString& text) {
-  int n = 0;
-  for (QLabel* l : root->findChildren<QLabel*>())
-    if (l->text() == text) ++n;
-  return n;
-}
 
 QStringList comboItems(QComboBox* c) {
   QStringList items;
@@ -163,14 +141,6 @@ void expectSubPages(QWidget* page, const QStringList& names, const QStringList& 
     EXPECT_EQ(tabs->tabText(i), captions[i]);
   }
   EXPECT_EQ(tabs->currentIndex(), 0);
-}
-
-void expectUniqueNames(QWidget* page) {
-  QSet<QString> seen;
-  for (const QString& n : namesIn(page)) {
-    EXPECT_FALSE(seen.contains(n)) << "name used twice: " << n.toStdString();
-    seen.insert(n);
-  }
 }
 
 // Shows everything that can be shown at run time (two-list mode, all sessions enabled and
@@ -624,13 +594,13 @@ TEST(PlaybacksAndDevicesPages, NamesAreUniqueAcrossTheWindow) {
   PagePtr devices(buildDevicesPage());
   QSet<QString> mine;
   for (QWidget* p : {playbacks.get(), devices.get()})
-    for (const QString& n : namesIn(p)) {
+    for (const QString& n : designNames(p)) {
       EXPECT_FALSE(mine.contains(n)) << "on both pages: " << n.toStdString();
       mine.insert(n);
     }
   for (QWidget* other : {buildMainPage(), buildRecordingPage(), buildAnimalsPage(), buildLogPage()}) {
     PagePtr owner(other);
-    for (const QString& n : namesIn(other))
+    for (const QString& n : designNames(other))
       EXPECT_FALSE(mine.contains(n)) << n.toStdString() << " also on " << other->objectName().toStdString();
   }
 }

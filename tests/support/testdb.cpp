@@ -1,6 +1,7 @@
 #include "support/testdb.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,6 +21,20 @@ ServerInfo server() {
   QFile f(dir + "/port");
   if (f.open(QIODevice::ReadOnly)) s.port = QString::fromLatin1(f.readAll()).trimmed().toInt();
   return s;
+}
+
+void serverCommand(const char* command, const QString& dir) {
+  const QString script = qEnvironmentVariable("TIRRA_SOURCE_DIR") + "/scripts/private-mariadb.sh";
+  QProcess p;
+  p.start("bash", {script, command, dir.isEmpty() ? mysqlDir() : dir, "test-user"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_EQ(p.exitCode(), 0) << command << ": " << p.readAllStandardError().toStdString();
+}
+
+void reconnect(const FreshDatabase& db) {
+  QSqlDatabase d = db.db();
+  d.close();
+  ASSERT_TRUE(d.open());
 }
 
 bool serverAvailable() {

@@ -21,6 +21,15 @@ struct ServerInfo {
 ServerInfo server();
 bool serverAvailable();
 
+// Starts or stops a private test server ("start" or "stop", through
+// scripts/private-mariadb.sh): the one in dir, or by default the program's test server
+// (TIRRA_TEST_MYSQL_DIR). A failure fails the test.
+void serverCommand(const char* command, const QString& dir = {});
+
+class FreshDatabase;
+// The test's own connection to db again, after the server was restarted under it.
+void reconnect(const FreshDatabase& db);
+
 class FreshDatabase {
  public:
   FreshDatabase();

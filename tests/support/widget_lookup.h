@@ -4,7 +4,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTabBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -25,6 +29,45 @@ W* child(QWidget* root, const QString& name) {
   auto* w = root->findChild<W*>(name);
   EXPECT_NE(w, nullptr) << "missing " << name.toStdString() << " of the expected kind";
   return w;
+}
+
+// The design names under root: Qt names some parts of its own widgets ("qt_...", "_q_...",
+// a tab bar's scroll arrows), and those are left out.
+inline QStringList designNames(QWidget* root) {
+  QStringList names;
+  for (QObject* o : root->findChildren<QObject*>()) {
+    const QString n = o->objectName();
+    if (n.isEmpty() || n.startsWith("qt_") || n.startsWith("_q_")) continue;
+    if (qobject_cast<QTabBar*>(o->parent())) continue;
+    names << n;
+  }
+  return names;
+}
+
+// How many design names under root match the whole of the regular expression pattern.
+inline int countNamed(QWidget* root, const QString& pattern) {
+  const QRegularExpression re("^" + pattern + "$");
+  int n = 0;
+  for (const QString& name : designNames(root))
+    if (re.match(name).hasMatch()) ++n;
+  return n;
+}
+
+// How many labels under root read text.
+inline int labelsReading(QWidget* root, const QString& text) {
+  int n = 0;
+  for (QLabel* l : root->findChildren<QLabel*>())
+    if (l->text() == text) ++n;
+  return n;
+}
+
+// Names in a window must be unique: a handler finds its control by name.
+inline void expectUniqueNames(QWidget* root) {
+  QSet<QString> seen;
+  for (const QString& n : designNames(root)) {
+    EXPECT_FALSE(seen.contains(n)) << "name used twice: " << n.toStdString();
+    seen.insert(n);
+  }
 }
 
 }  // namespace tirra::test
