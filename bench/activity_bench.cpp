@@ -1,8 +1,10 @@
 // Activity at a glance and the log grid over a key_pecks of a million rows (a year of a
 // busy station), against the private server that scripts/bench.sh starts:
 //  - the server's hourly counts and the model built from them, for a week and a month;
-//  - the grid's newest 2000 and 20000 rows (the row limit's default and its largest).
+//  - the grid's newest 2000 and 20000 rows (the row limit's default and its largest), with
+//    the date and time index the grid's first reading adds.
 #include <QCoreApplication>
+#include <stdexcept>
 #include <benchmark/benchmark.h>
 
 #include "persistence/schema.h"
@@ -28,6 +30,9 @@ struct MillionRows {
     conn.Password = s.password;
     conn.Database = db.name();
     conn.Connect();
+    // As the grid's first reading leaves the table.
+    const QString noIndex = tirra::records::ensurePeckDateIndex(conn);
+    if (!noIndex.isEmpty()) throw std::runtime_error(noIndex.toStdString());
   }
   tirra::test::FreshDatabase db;
   tirra::db::Connection conn;

@@ -22,6 +22,7 @@
   bool keypeckReading = false;    // a read runs (its event loop turns meanwhile)
   bool keypeckReadAgain = false;  // asked for during that read: one more follows
   QString keypeckReadFailure;     // what System Messages last said of a failed read
+  bool keypeckIndexChecked = false;  // the date and time index looked for (and added) this run
   void key_trackClick();
   void key_track1Click();
   // activity at a glance (activity_view.cpp)

@@ -57,7 +57,20 @@ void showRows(TForm1* f) {
   f->MyConnection1.ensureConnected();  // a login still to be typed is asked for first
   const auto login = tirra::db::ServerLogin::of(f->MyConnection1);
   QVector<QStringList> rows;
-  tirra::runOffWindowThread([&] { rows = tirra::records::readPecks(login, sel); });
+  // The first reading of a run makes sure the table has its date and time index (adding
+  // it takes a few seconds once, on a large log).
+  const bool checkIndex = !f->keypeckIndexChecked;
+  QString noIndex;
+  tirra::runOffWindowThread([&] {
+    if (checkIndex) noIndex = tirra::records::ensurePeckDateIndex(login);
+    rows = tirra::records::readPecks(login, sel);
+  });
+  if (checkIndex) {
+    f->keypeckIndexChecked = true;
+    if (!noIndex.isEmpty())
+      f->systemMessage("The key-peck log has no index on its date and time, and the station could not add one (" +
+                       noIndex + "); the log's newest rows are read more slowly");
+  }
   auto* grid = f->widget<QTableView>("playbackDisplay");
   auto* model = dynamic_cast<PeckGridModel*>(grid->model());
   if (!model) {

@@ -354,6 +354,52 @@ TEST_F(KeyPeckLog, TheGridShowsTheNewestRowsFirstAndTheLimitKeepsTheNewest) {
                         "AND table_name = 'key_pecks'").toInt(), 5);
 }
 
+// The first reading adds the date and time index to key_pecks (no column changes), and
+// reading through it gives what sorting the whole table gives: a limit that falls inside
+// one second keeps that second's rows in the grid's order.
+TEST_F(KeyPeckLog, TheIndexedReadShowsWhatTheWholeTableSortedShows) {
+  TForm1& f = form();
+  db().exec("INSERT INTO key_pecks VALUES ('z', 1, 'keypeck event', '2026-03-02', '10:00:00'),"
+            "('a', 2, 'keypeck event', '2026-03-02', '10:00:00'),"
+            "('a', 1, 'b.wav', '2026-03-02', '10:00:00'),"
+            "('a', 1, 'a.wav', '2026-03-02', '10:00:00'),"
+            "('m', 0, 'x.wav', '2026-03-02', '10:00:01'),"
+            "('o', 0, 'y.wav', '2026-03-01', '23:59:59'),"
+            "('n', 0, 'w.wav', '2026-03-03', '00:00:00')");
+  auto* grid = f.widget<QTableView>("playbackDisplay");
+  const auto sorted = [&](int limit) {
+    QStringList rows;
+    for (const QVariantList& r :
+         db().rows(QString("SELECT CONCAT_WS('/', bird_ID, key_pecked, song_played, `date`, `time`) FROM key_pecks"
+                           " ORDER BY `date` DESC, `time` DESC, bird_ID, key_pecked, song_played LIMIT %1")
+                       .arg(limit)))
+      rows << r.value(0).toString();
+    return rows;
+  };
+  const auto shown = [&] {
+    QStringList rows;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < 5; ++c) cells << grid->model()->data(grid->model()->index(r, c)).toString();
+      rows << cells.join('/');
+    }
+    return rows;
+  };
+  showLogPage(f);
+  for (int limit : {1, 2, 3, 4, 5, 6, 7, 50}) {
+    f.widget<QSlider>("keypeck_Tb")->setValue(limit);
+    const int expected = std::min(limit, 7);
+    ASSERT_TRUE(tirra::test::waitFor([&] { return grid->model() && grid->model()->rowCount() == expected; }))
+        << "limit " << limit;
+    EXPECT_EQ(shown(), sorted(limit)) << "limit " << limit;
+  }
+  EXPECT_EQ(shown().mid(2, 2), (QStringList{"a/1/a.wav/2026-03-02/10:00:00", "a/1/b.wav/2026-03-02/10:00:00"}));
+  EXPECT_EQ(db().scalar("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM information_schema.statistics"
+                        " WHERE table_schema = DATABASE() AND table_name = 'key_pecks'").toString(), "date,time");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() "
+                        "AND table_name = 'key_pecks'").toInt(), 5);
+}
+
 // The grid is read when its page comes into view, without a click, and not before: out
 // of view nothing waits to read it.
 TEST_F(KeyPeckLog, TheFirstVisitShowsTheRowsWithoutAClick) {

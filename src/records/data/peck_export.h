@@ -27,9 +27,19 @@ QStringList peckColumns();
 // they keep their places from one reading to the next.
 QVector<tirra::db::SortTerm> peckOrder(bool newestFirst);
 // The rows selected, each as the texts of its columns (dates yyyy-MM-dd, times HH:mm:ss).
+// The newest rows within a limit are found through the date and time index when there is
+// one: a quick look for the oldest date and time among them, then only the rows from it.
 QVector<QStringList> readPecks(tirra::db::Connection& conn, const PeckSelection& sel);
 // The same, on a connection of its own: from any thread.
 QVector<QStringList> readPecks(const tirra::db::ServerLogin& login, const PeckSelection& sel);
+// The index the station adds to key_pecks, on (date, time): without one, the newest rows
+// of a year's log are sorted out of all of them at every reading. No column changes.
+inline constexpr const char* kPeckDateIndex = "key_pecks_date_time";
+// Adds that index unless key_pecks has an index beginning with its date already. Returns
+// why it could not (the login may not create indexes), empty when there is one now.
+// Creating it on a large table takes seconds: call it off the window's thread.
+QString ensurePeckDateIndex(tirra::db::Connection& conn);
+QString ensurePeckDateIndex(const tirra::db::ServerLogin& login);
 // Writes the given rows (each the texts of peckColumns(), as readPecks gives them) as the
 // file, header first, in the order given. Throws tirra::StationError with a clear text
 // when the file cannot be written.
