@@ -3,14 +3,15 @@
 //    on keys, the three port reads going through the stand-in card to its state file,
 //    no key pressed (no playback);
 //  - peck to sound: from the stand-in card's level change (the state file rewritten, as
-//    tirra-keys does) to the first sample of the earned sound written to the file-backed
-//    sound device by its output stream, with the main timer running by itself at 1 ms
-//    and at 100 ms.
+//    tirra-keys does) to the first sample of the earned sound reaching the test device's
+//    output, which is drained at a sound card's pace (silence written ahead of a sound
+//    counts, as on a card), with the station running in its own event loop and the main
+//    timer firing by itself at 1 ms and at 100 ms.
 // Run through scripts/bench.sh, which starts the server.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,9 +20,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -102,47 +104,25 @@ tirra::test::Samples earnedSound() {
   return s;
 }
 
-qint64 fileSize(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
-}
-
-// True once the device's output file holds a sample that is not silence after offset.
-bool soundWrittenAfter(const std::string& path, qint64 offset) {
-  if (fileSize(path) <= offset) return false;
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly) || !f.seek(offset)) return false;
-  const QByteArray raw = f.readAll();
-  const auto* s = reinterpret_cast<const std::int16_t*>(raw.constData());
-  for (qsizetype i = 0; i < raw.size() / 2; ++i)
-    if (s[i] != 0) return true;
-  return false;
-}
-
-// Runs the window's events (the main timer among them) until done() or ms have passed.
+// Runs the program's event loop (the main timer, the engine's notifications, paints)
+// until done() or ms have passed; done() is looked at every millisecond by a timer of
+// the loop, so the station runs as it does on its own.
 bool runEventsUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-  return true;
-}
-
-// A sound file stays the same while nothing plays: the output has gone quiet.
-void waitForQuietOutput(const std::string& path) {
-  qint64 last = -1;
-  while (fileSize(path) != last) {
-    last = fileSize(path);
-    runEventsUntil([] { return false; }, 30);
-  }
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  look.start(1);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
 }
 
 void BM_PeckToSound(benchmark::State& state) {
   const int interval = static_cast<int>(state.range(0));
   tirra::test::BirdBox& box = tirra::test::BirdBox::instance();
-  const std::string out = box.outputFile().toStdString();
   if (!setKey3(false)) return state.SkipWithError("the stand-in's state file cannot be written");
   tirra::bench::StartedStation started;
   TForm1* form = started.form.get();
@@ -174,29 +154,43 @@ void BM_PeckToSound(benchmark::State& state) {
   form->Timer1->setInterval(interval);
   form->Timer1->start();
 
+  tirra::test::PacedSink& out = box.output();
+  out.setChannels(1);  // channel 2 plays on the device's first output alone
+  const double soundMs = 1000.0 * earnedSound().size() / 44100.0;
+  std::vector<double> heardMs;
   for (auto _ : state) {
     // The key let go and seen so, the last sound played out.
     setKey3(false);
     runEventsUntil([&] { return form->keyInputs[2 * c].colour == KeyColour::yellow; }, 10000);
-    waitForQuietOutput(out);
-    const qint64 before = fileSize(out);
+    runEventsUntil([] { return false; }, static_cast<int>(soundMs) + 200);
+    out.markSilence();
     const int played = session.songsPlayed;
 
     const auto pecked = std::chrono::steady_clock::now();
     setKey3(true);
-    const bool heard = runEventsUntil([&] { return soundWrittenAfter(out, before); }, 10000);
-    const auto heardAt = std::chrono::steady_clock::now();
+    const bool heard =
+        runEventsUntil([&] { return out.firstSoundSinceMark() != tirra::test::PacedSink::Clock::time_point{}; }, 10000);
     if (!heard || session.songsPlayed != played + 1) return state.SkipWithError("the peck was not heard");
-    state.SetIterationTime(std::chrono::duration<double>(heardAt - pecked).count());
+    const double seconds = std::chrono::duration<double>(out.firstSoundSinceMark() - pecked).count();
+    state.SetIterationTime(seconds);
+    heardMs.push_back(1000.0 * seconds);
+  }
+  std::sort(heardMs.begin(), heardMs.end());
+  if (!heardMs.empty()) {
+    const auto at = [&](double q) { return heardMs[static_cast<std::size_t>(q * double(heardMs.size() - 1) + 0.5)]; };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = heardMs.back();
   }
   form->Timer1->stop();
   setKey3(false);
   form->btnStopEngine->click();
-  const double goalMs = interval + 1000.0 * tirra::rec::kFramesPerBuffer / 44100.0;
-  state.SetLabel(QStringLiteral("goal: at most %1 ms (one %2 ms tick and one buffer of %3 frames)")
+  const double goalMs = interval + 1000.0 * tirra::rec::kOutputFramesPerBuffer / 44100.0;
+  state.SetLabel(QStringLiteral("floor %1 ms (one %2 ms tick and one output period of %3 frames); goal at 1 ms: "
+                                "median <= 8, p99 <= 15; at 100 ms: always within the floor")
                      .arg(goalMs, 0, 'f', 1)
                      .arg(interval)
-                     .arg(tirra::rec::kFramesPerBuffer)
+                     .arg(tirra::rec::kOutputFramesPerBuffer)
                      .toStdString());
 }
 BENCHMARK(BM_PeckToSound)->Arg(1)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);

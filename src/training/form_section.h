@@ -45,6 +45,10 @@
   // sound lists (sound_lists.cpp)
   int chooseList(int s) const;
   void advanceSound(int l);
+  // Has the engine decode ahead the sounds list l plays next (after each reading of the
+  // list and each move of its selection), so that a playback reads no file.
+  void decodeListAhead(int l);
+  void soundListRead(QObject* sender);
   void swapChannelLists(int k);
   void playSoundManually(int l);
   void applyPlaybackLock(int c);

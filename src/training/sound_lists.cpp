@@ -20,7 +20,9 @@
 #include "platform/prompts.h"
 #include "platform/random.h"
 #include "recording/component/wav_files.h"
+#include "recording/component/sound_cache.h"
 #include "recording/component/ztbird.h"
+#include "recording/component/ztbirdengine.h"
 #include "shell/wiring.h"
 #include "training/rules/playback_rules.h"
 #include "training/rules/sound_selection.h"
@@ -169,6 +171,27 @@ void TForm1::advanceSound(int l) {
   FileListBox* list = soundListBoxes[l];
   list->setItemIndex(tirra::training::advanceSound(list->itemIndex(), list->count(), randomSwitchBoxes[l]->isChecked(),
                                                    autoScrollBoxes[l]->isChecked(), tirra::randomBelow));
+  decodeListAhead(l);
+}
+
+// Each list may hold a twentieth of the engine's decoded sounds; a list of a few songs is
+// held whole, a folder of thousands its next ones. Only names are handed over here: the
+// files are looked at and read on the engine's loader thread.
+void TForm1::decodeListAhead(int l) {
+  constexpr int kMostNamesAhead = 64;
+  FileListBox* list = soundListBoxes[l];
+  if (!ztBirdEngine1 || !list || !randomSwitchBoxes[l] || !autoScrollBoxes[l]) return;  // before the start-up
+  QStringList files;
+  for (int i : tirra::training::soundsPlayedNext(list->itemIndex(), list->count(), randomSwitchBoxes[l]->isChecked(),
+                                                 autoScrollBoxes[l]->isChecked(), kMostNamesAhead))
+    files << tirra::localPath(list->path(i));
+  tirra::rec::SoundCache& sounds = ztBirdEngine1->sounds();
+  sounds.preload(l, files, sounds.limitBytes() / soundListBoxes.size());
+}
+
+void TForm1::soundListRead(QObject* sender) {
+  const int l = indexOfSender(soundListBoxes, sender);
+  if (l >= 0) decodeListAhead(l);
 }
 
 // Exchanges the folders of channel k's two lists (k = 1..10) and their selections: list
@@ -250,6 +273,7 @@ void TForm1::playbacks_0Click(QObject* sender) {
   FileListBox* list = soundListBoxes[l];
   songLabels[l]->setText(list->fileName(list->itemIndex()));
   if (list->itemIndex() >= 0) birdControls[l / 2]->SetStringValue(2, list->selectedPath());
+  decodeListAhead(l);
 }
 
 // The folder box's text applied as a path: its folder part becomes the list's folder, a

@@ -105,6 +105,7 @@ void TForm1::connectTrainingHandlers() {
   onFamily<QToolButton>(this, "lock%1", 0, 9, &QToolButton::clicked, &TForm1::lock0Click);
   onFamily<QPushButton>(this, "input%1", 0, 19, &QPushButton::clicked, &TForm1::input0Click);
   onFamily<FileListBox>(this, "playbacks_%1", 0, 19, &FileListBox::userClicked, &TForm1::playbacks_0Click);
+  onFamily<FileListBox>(this, "playbacks_%1", 0, 19, &FileListBox::filesRead, &TForm1::soundListRead);
   onFamily<QPushButton>(this, "reset_counts%1", 0, 19, &QPushButton::clicked, &TForm1::reset_counts0Click);
   onFamily<QSlider>(this, "switch_quota_Tb%1", 1, 10, &QSlider::valueChanged, &TForm1::switch_quota_Tb1Change);
   onWidget<RadioGroup>(this, "mode", &RadioGroup::clicked, &TForm1::modeClick);

@@ -56,6 +56,7 @@ void FileListBox::reread() {
   });
   addItems(names);
   setCurrentRow(-1);
+  emit filesRead();
 }
 
 void FileListBox::setItemIndex(int i) {
@@ -70,9 +71,10 @@ QString FileListBox::fileName(int i) const {
   return item(i)->text();
 }
 
-QString FileListBox::selectedPath() const {
-  const int i = currentRow();
-  if (i < 0) return {};
+QString FileListBox::selectedPath() const { return path(currentRow()); }
+
+QString FileListBox::path(int i) const {
+  if (i < 0 || i >= count()) return {};
   // A name holding a backslash cannot be written in the stored form (the backslash would
   // read as a folder's end): such a file is named by its path on this machine.
   if (item(i)->text().contains('\\')) return tirra::localPath(folder_) + "/" + item(i)->text();

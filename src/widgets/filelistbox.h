@@ -22,6 +22,8 @@ class FileListBox : public QListWidget {
   // Full path of the selected file in stored form: folder + "\" + name (empty if none);
   // a name with a backslash in it, by its path on this machine.
   QString selectedPath() const;
+  // The same for item i (empty outside the list).
+  QString path(int i) const;
   // How many times the folder has been read: what was found of one reading (a file that
   // cannot be played) holds until the next.
   int readings() const { return readings_; }
@@ -29,6 +31,8 @@ class FileListBox : public QListWidget {
  signals:
   // The user clicked an item.
   void userClicked();
+  // The folder was read (again): the files may have changed.
+  void filesRead();
 
  private:
   QString folder_;

@@ -39,18 +39,19 @@ SongFeeder::SongFeeder() : dir_(QStringLiteral("/tmp/tirra-songbox-XXXXXX")) {
   if (writeEnd_ < 0) throw std::runtime_error("cannot open the input pipe");
   pipeSize_ = fcntl(writeEnd_, F_SETPIPE_SZ, 1 << 20);
   if (pipeSize_ <= 0) pipeSize_ = fcntl(writeEnd_, F_GETPIPE_SZ);
+  output_ = std::make_unique<PacedSink>(dir_.filePath(QStringLiteral("out.pipe")), kInputs, false);
   const QString conf = dir_.filePath(QStringLiteral("songbox.conf"));
   QFile f(conf);
   if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write songbox.conf");
+  // Playback and capture are separate file devices: a file device also writes what it
+  // captures to its file, which must not mix into what is played.
   f.write(QStringLiteral("pcm.songbox {\n"
-                         "  type file\n"
-                         "  slave.pcm \"null\"\n"
-                         "  file \"%1\"\n"
-                         "  infile \"%2\"\n"
-                         "  format \"raw\"\n"
+                         "  type asym\n"
+                         "  playback.pcm { type file slave.pcm \"null\" file \"%1\" format \"raw\" }\n"
+                         "  capture.pcm { type file slave.pcm \"null\" file \"/dev/null\" infile \"%2\" format \"raw\" }\n"
                          "  hint { show on description \"Paced test device\" }\n"
                          "}\n")
-              .arg(dir_.filePath(QStringLiteral("out.raw")), fifo_)
+              .arg(output_->path(), fifo_)
               .toUtf8());
   f.close();
   qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + QFile::encodeName(conf));

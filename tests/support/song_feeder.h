@@ -6,6 +6,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
+#include <memory>
+
+#include "recording/component/paced_sink.h"
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -46,6 +49,7 @@ class SongFeeder {
  private:
   void run();
   QTemporaryDir dir_;
+  std::unique_ptr<PacedSink> output_;  // playback, drained at a card's pace
   QString fifo_;
   int writeEnd_ = -1;
   int pipeSize_ = 65536;

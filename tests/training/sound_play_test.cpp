@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
+#include "recording/component/sound_cache.h"
 #include "recording/component/ztbird.h"
+#include "recording/component/ztbirdengine.h"
 #include "support/wait.h"
 #include "training/sound_list_station.h"
 #include "widgets/colours.h"
@@ -37,6 +40,8 @@ class ManualPlay : public SoundListStation {
     SoundListStation::SetUp();
     TForm1& f = form();
     BirdBox::instance().setInput({silence(44100)});
+    BirdBox::instance().forgetPlayed();
+    BirdBox::instance().output().setChannels(1);  // channel 1 plays on the first output alone
     st->prompts().dialogScripts.push_back(&tirra::test::chooseBirdBoxInSetupDialog);
     f.widget<QPushButton>("options1")->click();
     f.tmpSoundEdits[0]->setText("c:\\tirra\\tmpSound");
@@ -75,7 +80,8 @@ TEST_F(ManualPlay, PlaysTheChannelsSoundCountsTheListAndHoldsItsSessionBack) {
   EXPECT_EQ(f.sessionRecords[1].gapTimer, 20);
   EXPECT_EQ(f.sessionRecords[0].gapTimer, 0);
   ASSERT_TRUE(waitFor([&] { return finished == 1; }));
-  EXPECT_TRUE(contains(played(), songFor("b.wav"))) << "b.wav came out of channel 1's output";
+  // The device plays what it is given a buffer behind the stream.
+  EXPECT_TRUE(waitFor([&] { return contains(played(), songFor("b.wav")); })) << "b.wav came out of channel 1's output";
 
   // "Don't record playbacks": recording is suspended while the sound plays and resumes
   // after it. With the timer at 300 ms a tick is a third of a second: the gap is 6 ticks.
@@ -88,7 +94,7 @@ TEST_F(ManualPlay, PlaysTheChannelsSoundCountsTheListAndHoldsItsSessionBack) {
   EXPECT_EQ(f.sessionRecords[0].gapTimer, 6);
   ASSERT_TRUE(waitFor([&] { return finished == 2; }));
   EXPECT_EQ(bird->GetLongValue(10), 0);
-  EXPECT_TRUE(contains(played(), songFor("a.wav")));
+  EXPECT_TRUE(waitFor([&] { return contains(played(), songFor("a.wav")); }));
 
   // A second play counts again; each list's Reset clears its own count only.
   f.playButtons[0]->click();
@@ -97,6 +103,29 @@ TEST_F(ManualPlay, PlaysTheChannelsSoundCountsTheListAndHoldsItsSessionBack) {
   EXPECT_EQ(count(1), 0);
   EXPECT_EQ(count(0), 2);
   ASSERT_TRUE(waitFor([&] { return finished == 3; }));
+}
+
+// The sounds a list plays next are decoded while it waits, so that a playback reads no
+// file; a file changed on disk is decoded again before it plays, and what plays is the
+// new sound.
+TEST_F(ManualPlay, TheListsNextSoundsAreDecodedAheadAndAChangedFileIsReadAgain) {
+  TForm1& f = form();
+  writeSongs("tirra/songs", {"a.wav", "b.wav", "c.wav"});
+  chooseMode(1);
+  f.autoScrollBoxes[0]->setChecked(true);  // the list plays its files in turn
+  chooseFolder(0, local("tirra/songs/a.wav"));
+  tirra::rec::SoundCache& sounds = f.ztBirdEngine1->sounds();
+  const auto held = [&](int i) { return sounds.holds(tirra::localPath(f.soundListBoxes[0]->path(i))); };
+  ASSERT_TRUE(waitFor([&] { return sounds.idle() && held(0) && held(1) && held(2); }));
+
+  const Samples changed = songFor("another b");
+  ASSERT_TRUE(writeWav(local("tirra/songs/b.wav"), changed));
+  EXPECT_FALSE(held(1));
+  clickFile(0, "b.wav");  // the selection moves: its next sounds are looked at again
+  ASSERT_TRUE(waitFor([&] { return sounds.idle() && held(1); }));
+  f.playButtons[0]->click();
+  ASSERT_TRUE(waitFor([&] { return finished == 1; }));
+  EXPECT_TRUE(waitFor([&] { return contains(played(), changed); })) << "the new b.wav played";
 }
 
 TEST_F(ManualPlay, AFileThatIsNotAPlayableWavIsRefusedAndNamedInSystemMessages) {

@@ -74,5 +74,29 @@ TEST(SoundSelection, WithoutEitherBoxTheSelectionStays) {
   EXPECT_TRUE(draws.askedFor().empty());
 }
 
+struct AheadCase {
+  int selected, count;
+  bool randomSwitch, autoScroll;
+  int most;
+  std::vector<int> expected;
+};
+
+TEST(SoundSelection, TheSoundsPlayedNextStartAtTheSelectionAndWrap) {
+  const AheadCase cases[] = {
+      {1, 4, false, true, 10, {1, 2, 3, 0}},  // every file, from the selected one
+      {2, 5, false, true, 3, {2, 3, 4}},      // no more than asked for
+      {-1, 3, false, true, 10, {0, 1, 2}},    // nothing selected: the first plays first
+      {7, 3, false, true, 2, {0, 1}},         // a selection beyond the files
+      {2, 5, true, false, 2, {2, 3}},         // random: any may come; nearest first
+      {3, 5, false, false, 10, {3}},          // neither box: the same file again
+      {-1, 5, false, false, 10, {0}},
+      {0, 0, true, true, 10, {}},             // an empty list
+      {0, 4, false, true, 0, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(soundsPlayedNext(c.selected, c.count, c.randomSwitch, c.autoScroll, c.most), c.expected)
+        << c.selected << " of " << c.count << " random " << c.randomSwitch << " scroll " << c.autoScroll;
+}
+
 }  // namespace
 }  // namespace tirra::training

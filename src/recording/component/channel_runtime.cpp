@@ -31,13 +31,14 @@ void PlaybackSlot::render(float* dst, std::size_t frames, std::size_t stride) {
     current_ = next;
   }
   if (!current_) return;
-  const std::size_t left = current_->samples.size() - current_->pos;
-  const std::size_t n = std::min(frames, left);
-  const float* src = current_->samples.data() + current_->pos;
-  for (std::size_t i = 0; i < n; ++i) dst[i * stride] += src[i];
+  const std::vector<float>& sound = *current_->samples;
+  const std::size_t n = std::min(frames, sound.size() - current_->pos);
+  const float* src = sound.data() + current_->pos;
+  const float gain = current_->gain;
+  for (std::size_t i = 0; i < n; ++i) dst[i * stride] += src[i] * gain;
   current_->pos += n;
   // Finished: hand it back. Should the return ring be full, try again next time.
-  if (current_->pos == current_->samples.size() && done_.push(&current_, 1)) current_ = nullptr;
+  if (current_->pos == sound.size() && done_.push(&current_, 1)) current_ = nullptr;
 }
 
 ChannelRuntime::ChannelRuntime(ChannelListener* l) : listener(l) {}

@@ -20,9 +20,11 @@
 
 namespace tirra::rec {
 
-// A prepared sound travelling to the output callback and back.
+// A sound travelling to the output callback and back: the decoded sound shared with the
+// cache, played at its volume.
 struct PlaybackItem {
-  std::vector<float> samples;
+  std::shared_ptr<const std::vector<float>> samples;
+  float gain = 1.0f;
   QString file;            // what the sound is, for the reports
   std::size_t pos = 0;     // advanced by the callback only
   bool replaced = false;   // set by the callback when a newer sound took its place

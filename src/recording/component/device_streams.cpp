@@ -313,9 +313,9 @@ std::uint64_t InputStream::overflows() const { return shared_->overflows.load(st
 
 // ---------------------------------------------------------------- output
 
-OutputStream::OutputStream(int device, int channels, std::vector<Route> routes)
-    : device_(device), channels_(channels), routes_(std::move(routes)) {
-  mix_.assign(static_cast<std::size_t>(kFramesPerBuffer) * static_cast<std::size_t>(channels_), 0.0f);
+OutputStream::OutputStream(int device, int channels, std::vector<Route> routes, unsigned long framesPerBuffer)
+    : device_(device), channels_(channels), framesPerBuffer_(framesPerBuffer), routes_(std::move(routes)) {
+  mix_.assign(static_cast<std::size_t>(framesPerBuffer_) * static_cast<std::size_t>(channels_), 0.0f);
 }
 
 OutputStream::~OutputStream() {
@@ -331,7 +331,7 @@ QString OutputStream::open() {
   p.channelCount = channels_;
   p.sampleFormat = paInt16;
   p.suggestedLatency = info->defaultLowOutputLatency;
-  const PaError e = Pa_OpenStream(&stream_, nullptr, &p, kSampleRate, kFramesPerBuffer,
+  const PaError e = Pa_OpenStream(&stream_, nullptr, &p, kSampleRate, framesPerBuffer_,
                                   paClipOff | paDitherOff, &StreamCallbacks::output, this);
   if (e != paNoError) {
     stream_ = nullptr;
@@ -346,7 +346,16 @@ QString OutputStream::start() {
   const PaError e = Pa_StartStream(stream_);
   if (e != paNoError) return paText(e);
   running_ = true;
+  const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
+  const double seconds = (info ? info->outputLatency : 0.0) + double(framesPerBuffer_) / kSampleRate;
+  latency_ = std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
   return {};
+}
+
+QString OutputStream::restartUnlessActive() {
+  if (running_ && stream_ && Pa_IsStreamActive(stream_) == 1) return {};
+  stop();
+  return start();
 }
 
 void OutputStream::stop() {

@@ -2,7 +2,7 @@
 // One PortAudio stream per sound device in use and direction, at 44.1 kHz, 16-bit.
 // A device with several inputs serves several channels: the input callback splits the
 // interleaved frames into each channel's ring; the output callback mixes each channel's
-// playback into its output. Callbacks only copy and add: no allocation, lock or file.
+// playback into its output, period by period, for as long as recording runs. Callbacks only copy and add: no allocation, lock or file.
 //
 // Threads: the callbacks run on PortAudio's threads and touch only the rings and playback
 // slots. The engine's thread opens the streams and starts the inputs; from then on the
@@ -77,16 +77,27 @@ class OutputStream {
     PlaybackSlot* slot;
     int channel;  // output of the device, 0-based
   };
-  OutputStream(int device, int channels, std::vector<Route> routes);
+  // framesPerBuffer: the output's period, how much the callback mixes at a time; a sound
+  // starts at the next one.
+  OutputStream(int device, int channels, std::vector<Route> routes,
+               unsigned long framesPerBuffer = kOutputFramesPerBuffer);
   ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
   QString open();
-  // Output streams run only while something plays (started and stopped by the worker).
+  // The worker starts the stream with the run and stops it at the run's end; it plays
+  // silence while no sound plays.
   QString start();
   void stop();
+  // Starts the stream unless it plays: one that did not start, or that its device
+  // stopped, is started again. Returns an error text, empty when it plays.
+  QString restartUnlessActive();
   bool running() const { return running_; }
+  unsigned long framesPerBuffer() const { return framesPerBuffer_; }
+  // How long after the callback takes a sound's last frames they have been heard: what
+  // the device holds, and one period.
+  std::chrono::microseconds latency() const { return latency_; }
   bool isOpen() const { return stream_ != nullptr; }
   const std::vector<Route>& routes() const { return routes_; }
 
@@ -94,10 +105,12 @@ class OutputStream {
   friend struct StreamCallbacks;
   int device_;
   int channels_;
+  unsigned long framesPerBuffer_;
   std::vector<Route> routes_;
   std::vector<float> mix_;  // one buffer's worth, allocated before the stream starts
   PaStream* stream_ = nullptr;
   bool running_ = false;
+  std::chrono::microseconds latency_{0};
 };
 
 }  // namespace tirra::rec

@@ -17,6 +17,9 @@ namespace tirra::rec {
 
 // Frames delivered at a time, by a device's callback or by a file input.
 inline constexpr unsigned long kFramesPerBuffer = 1024;
+// An output's period by default: a sound starts at most this much after it is handed over
+// (5.8 ms), besides what the device itself holds.
+inline constexpr unsigned long kOutputFramesPerBuffer = 256;
 // A source that fails, or cannot start, is tried again this often.
 inline constexpr std::chrono::milliseconds kRetryInputEvery{3000};
 

@@ -99,10 +99,11 @@ struct RecordingWorker::InputWatch {
 };
 
 RecordingWorker::RecordingWorker(std::vector<ChannelRuntime*> channels, std::vector<InputSource*> inputs,
-                                 std::vector<OutputStream*> outputs, const QDateTime& startWall)
+                                 std::vector<OutputStream*> outputs, SoundCache* sounds,
+                                 const QDateTime& startWall)
     : inputs_(std::move(inputs)),
       outputs_(std::move(outputs)),
-      outputBusy_(outputs_.size(), 0),
+      sounds_(sounds),
       startWall_(startWall),
       startSteady_(std::chrono::steady_clock::now()),
       block_(kBlock) {
@@ -149,13 +150,34 @@ void RecordingWorker::stop() {
 }
 
 void RecordingWorker::run() {
+  startOutputs();
   recoverLeftovers();
   while (!stopRequested_.load()) {
     // Taken before the pass: whatever arrives during it ends the wait at once.
     const std::uint32_t seen = wakeup_.seen();
-    if (!pass()) wakeup_.waitAfter(seen, kWatchEvery);
+    if (pass()) continue;
+    auto wait = kWatchEvery;
+    if (!endsDue_.empty()) {
+      const auto due = std::chrono::ceil<std::chrono::milliseconds>(endsDue_.front().at - std::chrono::steady_clock::now());
+      wait = std::clamp(due, std::chrono::milliseconds(0), kWatchEvery);
+    }
+    wakeup_.waitAfter(seen, wait);
   }
   finish();
+}
+
+// The output streams play silence from the start to the end of the run, so that a sound
+// begins in the stream's next period instead of after a start that first fills the
+// device with silence. One that cannot start is told on its channels and tried again at
+// their next playback.
+void RecordingWorker::startOutputs() {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    const QString error = outputs_[i]->start();
+    if (error.isEmpty()) continue;
+    for (auto& ch : channels_)
+      if (ch->rt->outputStream == static_cast<int>(i))
+        ch->report(QStringLiteral("Playback: the output cannot start (%1)").arg(error));
+  }
 }
 
 // Before anything new is recorded: the recordings an earlier run of an active channel
@@ -248,52 +270,56 @@ void RecordingWorker::play(Channel& ch, const ChannelCommand& cmd) {
     notPlayed(ch, QStringLiteral("no sound output for this channel; %1 not played").arg(cmd.file));
     return;
   }
-  PlaybackSound sound = loadPlaybackSound(cmd.file, cmd.gain);
-  if (!sound.error.isEmpty() || sound.samples.empty()) {
+  OutputStream* out = outputs_[static_cast<std::size_t>(ch.rt->outputStream)];
+  // A stream that could not start, or that its device stopped, is started again.
+  if (const QString error = out->restartUnlessActive(); !error.isEmpty()) {
+    notPlayed(ch, QStringLiteral("the output cannot start (%1); %2 not played").arg(error, cmd.file));
+    return;
+  }
+  SoundCache::Sound sound = sounds_->get(cmd.file);
+  if (!sound.samples || sound.samples->empty()) {
     notPlayed(ch, sound.error.isEmpty() ? QStringLiteral("%1 holds no sound").arg(cmd.file) : sound.error);
     return;
   }
-  OutputStream* out = outputs_[static_cast<std::size_t>(ch.rt->outputStream)];
   auto* item = new PlaybackItem;
   item->samples = std::move(sound.samples);
+  item->gain = cmd.gain;
   item->file = cmd.file;
-  ++outputBusy_[static_cast<std::size_t>(ch.rt->outputStream)];
   // A sound that had not started yet (the output has not asked for sound since) gives
   // way to the new one; it never played, and says so.
   if (PlaybackItem* unplayed = ch.rt->playback.post(item)) {
     notPlayed(ch, QStringLiteral("%1 not played: the next sound came before it started").arg(unplayed->file));
     delete unplayed;
-    --outputBusy_[static_cast<std::size_t>(ch.rt->outputStream)];
-  }
-  const QString error = out->start();
-  if (!error.isEmpty()) {
-    for (PlaybackItem* p : ch.rt->playback.takeAllStopped()) {
-      // The stream was not running: nothing of this channel had started.
-      notPlayed(ch, QStringLiteral("the output cannot start (%1); %2 not played").arg(error, p->file));
-      delete p;
-      --outputBusy_[static_cast<std::size_t>(ch.rt->outputStream)];
-    }
   }
 }
 
 bool RecordingWorker::collectPlaybacks() {
   bool any = false;
-  std::vector<Channel*> finished;
+  const auto now = std::chrono::steady_clock::now();
   for (auto& ch : channels_) {
     if (ch->rt->outputStream < 0) continue;
+    const auto heard = now + outputs_[static_cast<std::size_t>(ch->rt->outputStream)]->latency();
     while (PlaybackItem* p = ch->rt->playback.takeDone()) {
       any = true;
-      --outputBusy_[static_cast<std::size_t>(ch->rt->outputStream)];
       // Played to its end, or cut short by a newer sound: either way it was heard.
-      finished.push_back(ch.get());
+      endsDue_.push_back({ch.get(), heard});
       delete p;
     }
   }
-  // An output with nothing left to play is stopped (it lets the last sound play out),
-  // and only then is the end of the sound announced.
-  for (std::size_t i = 0; i < outputs_.size(); ++i)
-    if (outputBusy_[i] == 0 && outputs_[i]->running()) outputs_[i]->stop();
-  for (Channel* ch : finished) ch->notify(Notification::PlaybackEnded);
+  return announceEndsDue(false) || any;
+}
+
+// Notification 6 for each sound the device has played out by now (every one, at the end
+// of the run, once the outputs have stopped).
+bool RecordingWorker::announceEndsDue(bool all) {
+  const auto now = std::chrono::steady_clock::now();
+  bool any = false;
+  while (!endsDue_.empty() && (all || endsDue_.front().at <= now)) {
+    Channel* ch = endsDue_.front().channel;
+    endsDue_.pop_front();
+    ch->notify(Notification::PlaybackEnded);
+    any = true;
+  }
   return any;
 }
 
@@ -426,6 +452,7 @@ void RecordingWorker::finish() {
   // started at all.
   for (OutputStream* out : outputs_) out->stop();
   collectPlaybacks();
+  announceEndsDue(true);
   for (auto& ch : channels_) {
     for (PlaybackItem* p : ch->rt->playback.takeAllStopped()) {
       if (p->pos > 0 || p->replaced)
@@ -435,7 +462,6 @@ void RecordingWorker::finish() {
       delete p;
     }
   }
-  std::fill(outputBusy_.begin(), outputBusy_.end(), 0);
   for (auto& ch : channels_) {
     ChannelStatus s = ch->rt->status();
     s.running = false;

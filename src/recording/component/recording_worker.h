@@ -1,7 +1,7 @@
 #pragma once
 // The recording worker: one thread for all channels. It takes the sound the input
 // callbacks left in the rings, runs each channel's recorder (detection, files), prepares
-// and hands over playbacks, starts and stops the output streams, and tells each
+// and hands over playbacks (the output streams play from its start to its end), and tells each
 // channel's listener its notifications and messages, in order.
 //
 // Threads: made, started, stopped and destroyed by one thread (the engine's owner); its
@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,16 +17,17 @@
 #include "recording/component/channel_recorder.h"
 #include "recording/component/channel_runtime.h"
 #include "recording/component/device_streams.h"
+#include "recording/component/sound_cache.h"
 #include "recording/component/wakeup.h"
 
 namespace tirra::rec {
 
 class RecordingWorker {
  public:
-  // Channels in the engine's order; the streams belong to the engine and outlive the
-  // worker. Input streams are already running; the worker stops them when told to stop.
+  // Channels in the engine's order; the streams and the sound cache belong to the engine
+  // and outlive the worker. Input streams are already running; the worker stops them when told to stop.
   RecordingWorker(std::vector<ChannelRuntime*> channels, std::vector<InputSource*> inputs,
-                  std::vector<OutputStream*> outputs, const QDateTime& startWall);
+                  std::vector<OutputStream*> outputs, SoundCache* sounds, const QDateTime& startWall);
   ~RecordingWorker();
 
   void start();
@@ -36,6 +38,7 @@ class RecordingWorker {
  private:
   class Channel;
   void run();
+  void startOutputs();
   void recoverLeftovers();
   bool pass();
   void finish();
@@ -43,6 +46,7 @@ class RecordingWorker {
   void play(Channel& ch, const ChannelCommand& cmd);
   void notPlayed(Channel& ch, const QString& why);
   bool collectPlaybacks();
+  bool announceEndsDue(bool all);
   void resolveMasters();
   bool feed(Channel& ch, std::size_t limit);
   // The input watchdog: a stream that stops or stalls is reported on its channels and
@@ -54,7 +58,14 @@ class RecordingWorker {
   std::vector<InputSource*> inputs_;
   std::vector<InputWatch> watches_;
   std::vector<OutputStream*> outputs_;
-  std::vector<int> outputBusy_;  // sounds in flight per output stream
+  SoundCache* sounds_;
+  // Sounds the callback has finished with are announced (notification 6) once the device
+  // has played them out too, in the order they finished.
+  struct EndDue {
+    Channel* channel;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::deque<EndDue> endsDue_;
   QDateTime startWall_;
   std::chrono::steady_clock::time_point startSteady_;
   std::atomic<bool> stopRequested_{false};

@@ -12,6 +12,7 @@
 #include "recording/component/file_input.h"
 #include "recording/component/recording_worker.h"
 #include "recording/component/song_files.h"
+#include "recording/component/sound_cache.h"
 #include "recording/component/ztbird.h"
 
 using namespace tirra::rec;
@@ -34,7 +35,7 @@ struct TztBirdEngine::Running {
   }
 };
 
-TztBirdEngine::TztBirdEngine(QWidget* parent) : QWidget(parent) {}
+TztBirdEngine::TztBirdEngine(QWidget* parent) : QWidget(parent), sounds_(std::make_unique<SoundCache>()) {}
 
 TztBirdEngine::~TztBirdEngine() {
   StopEngine();
@@ -241,7 +242,7 @@ void TztBirdEngine::openInputs(Running& run, const Plan& planned) {
   }
 }
 
-// One output stream per device that plays for some bird; it runs only while playing.
+// One output stream per device that plays for some bird; it runs while recording runs.
 void TztBirdEngine::openOutputs(Running& run, const Plan& planned) {
   for (const auto& [device, use] : planned.outputUse) {
     int channels = 1;
@@ -289,7 +290,7 @@ void TztBirdEngine::startWorker(Running& run) {
   for (auto& s : run.inputs) inputs.push_back(s.get());
   std::vector<OutputStream*> outputs;
   for (auto& s : run.outputs) outputs.push_back(s.get());
-  run.worker = std::make_unique<RecordingWorker>(channels, inputs, outputs, tirra::now());
+  run.worker = std::make_unique<RecordingWorker>(channels, inputs, outputs, sounds_.get(), tirra::now());
   run.worker->start();
 
   for (std::size_t i = 0; i < run.runtimes.size(); ++i)

@@ -6,6 +6,9 @@
 #include <memory>
 
 class TztBird;
+namespace tirra::rec {
+class SoundCache;
+}
 
 class TztBirdEngine : public QWidget {
   Q_OBJECT
@@ -27,6 +30,10 @@ class TztBirdEngine : public QWidget {
   // A bird control going away (stops the engine first if it runs).
   void birdDestroyed(TztBird* bird);
 
+  // The playback sounds, decoded and kept for the engine's life (across starts and
+  // stops); the owner has the sounds its lists play next decoded ahead.
+  tirra::rec::SoundCache& sounds() { return *sounds_; }
+
  private:
   struct Running;
   struct Plan;
@@ -37,6 +44,7 @@ class TztBirdEngine : public QWidget {
   void startWorker(Running& run);
 
   QList<TztBird*> birds_;
+  std::unique_ptr<tirra::rec::SoundCache> sounds_;
   std::unique_ptr<Running> run_;
   bool running_ = false;
 };

@@ -40,6 +40,7 @@ Samples concat(std::initializer_list<Samples> parts) {
 class BirdBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { BirdBox::instance(); }
+  void SetUp() override { BirdBox::instance().forgetPlayed(); }
   void TearDown() override { engine->StopEngine(); }
 
   // A channel set up as the station sets it, listening to one input of the test device.
@@ -339,18 +340,23 @@ TEST_F(PlaybackTest, PlaysTheFileScaledByTheVolumeOnTheBirdsOutputThen6) {
   ASSERT_TRUE(writeWav(home.path() + "/songs/b.wav", songB));
   TztBird* a = addPlayer(0, QStringLiteral("c:\\songs\\a.wav"), 0);
   TztBird* b = addPlayer(1, QStringLiteral("c:\\songs\\b.wav"), -600);  // -6 dB
-  // What was played when notification 6 arrived.
-  std::vector<Samples> playedAt6;
+  // What the device had been given when notification 6 arrived.
+  std::vector<std::size_t> handedOverAt6;
   QObject::connect(a, &TztBird::OnBirdNotification, [&](TztBird*, int code) {
-    if (code == 6) playedAt6.push_back(BirdBox::instance().played(2, 0));
+    if (code == 6) handedOverAt6.push_back(BirdBox::instance().framesHandedOver(2));
   });
+  const std::int64_t drainedBefore = BirdBox::instance().output().drained();
   ASSERT_EQ(engine->StartEngine(), 0);
+  // The output plays (silence) from the start, so that a sound begins in its next period.
+  ASSERT_TRUE(waitFor([&] { return BirdBox::instance().output().drained() > drainedBefore; }));
+  EXPECT_TRUE(BirdBox::instance().played(2, 0).size() > 0 && findStart(BirdBox::instance().played(2, 0)) == -1);
   a->TriggerSound();
   b->TriggerSound();
   ASSERT_TRUE(waitFor([&] { return count(a, 6) == 1 && count(b, 6) == 1; }));
-  a->TriggerSound();  // the output starts again for a second playback
+  a->TriggerSound();  // a second playback on the output that kept running
   ASSERT_TRUE(waitFor([&] { return count(a, 6) == 2; }));
   engine->StopEngine();
+  ASSERT_TRUE(BirdBox::instance().output().waitUntilEmpty());
 
   const Samples outA = BirdBox::instance().played(2, 0);
   const long startA = findStart(outA);
@@ -359,6 +365,7 @@ TEST_F(PlaybackTest, PlaysTheFileScaledByTheVolumeOnTheBirdsOutputThen6) {
   EXPECT_TRUE(std::equal(songA.begin(), songA.end(), outA.begin() + startA)) << "volume 0 plays the file as it is";
   const long secondA = findStart(outA, static_cast<std::size_t>(startA) + songA.size());
   ASSERT_GE(secondA, 0) << "the second playback";
+  ASSERT_GE(outA.size(), static_cast<std::size_t>(secondA) + songA.size());
   EXPECT_TRUE(std::equal(songA.begin(), songA.end(), outA.begin() + secondA));
 
   const Samples outB = BirdBox::instance().played(2, 1);
@@ -371,8 +378,13 @@ TEST_F(PlaybackTest, PlaysTheFileScaledByTheVolumeOnTheBirdsOutputThen6) {
   EXPECT_LE(worst, 1) << "output 2 carries b's sound at -6 dB";
   EXPECT_EQ(findStart(outB, static_cast<std::size_t>(startB) + songB.size()), -1) << "b played once";
 
-  ASSERT_EQ(playedAt6.size(), 2u);
-  EXPECT_GE(playedAt6[0].size(), static_cast<std::size_t>(startA) + songA.size()) << "6 comes after the sound has played";
+  // 6 comes once the device has the sound's end: the file device writes what it plays a
+  // buffer of its own (1024 frames here) behind the stream, as a card plays it.
+  constexpr std::size_t kDeviceBuffer = 1024;
+  ASSERT_EQ(handedOverAt6.size(), 2u);
+  EXPECT_GE(handedOverAt6[0] + kDeviceBuffer, static_cast<std::size_t>(startA) + songA.size())
+      << "6 comes after the sound has played";
+  EXPECT_GE(handedOverAt6[1] + kDeviceBuffer, static_cast<std::size_t>(secondA) + songA.size());
   EXPECT_TRUE(onUiThread);
 }
 
@@ -416,6 +428,7 @@ TEST_F(PlaybackTest, SoundsAskedForFasterThanTheyPlayAreEachAnsweredOnce) {
   EXPECT_EQ(told.filter(QStringLiteral("not played")).size(), count(bird, 7));
   EXPECT_EQ(bird->soundsAsked(), 0);
   engine->StopEngine();
+  ASSERT_TRUE(BirdBox::instance().output().waitUntilEmpty());
   QCoreApplication::processEvents();
   EXPECT_EQ(count(bird, 6) + count(bird, 7), kAsked) << "no answer twice";
   const Samples out = BirdBox::instance().played(2, 0);

@@ -39,7 +39,8 @@ BirdBox::BirdBox() : dir_(QDir::tempPath() + QStringLiteral("/tirra-birdbox-XXXX
   if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("birdbox.conf.in not found (TIRRA_SOURCE_DIR)");
   QByteArray text = in.readAll();
   text.replace("@IN_FILE@", QFile::encodeName(inputFile()));
-  text.replace("@OUT_FILE@", QFile::encodeName(outputFile()));
+  output_ = std::make_unique<PacedSink>(dir_.filePath(QStringLiteral("out.pipe")), 2, true);
+  text.replace("@OUT_FILE@", QFile::encodeName(output_->path()));
   const QString conf = dir_.filePath(QStringLiteral("birdbox.conf"));
   QFile out(conf);
   if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write birdbox.conf");
@@ -60,11 +61,16 @@ void BirdBox::setInput(const std::vector<Samples>& inputs) const {
   f.write(reinterpret_cast<const char*>(interleaved.data()), static_cast<qint64>(interleaved.size() * 2));
 }
 
+std::size_t BirdBox::framesHandedOver(int outputs) const {
+  const std::int64_t bytes = output_->kept().size() - playedFrom_ + output_->queued();
+  return static_cast<std::size_t>(bytes / 2 / outputs);
+}
+
+void BirdBox::forgetPlayed() { playedFrom_ = output_->kept().size(); }
+
 Samples BirdBox::played(int outputs, int output) const {
-  QFile f(outputFile());
   Samples out;
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  const QByteArray raw = f.readAll();
+  const QByteArray raw = output_->kept().mid(playedFrom_);
   const auto* s = reinterpret_cast<const std::int16_t*>(raw.constData());
   const std::size_t frames = static_cast<std::size_t>(raw.size()) / 2 / static_cast<std::size_t>(outputs);
   out.resize(frames);

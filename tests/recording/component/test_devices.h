@@ -5,8 +5,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "recording/component/paced_sink.h"
 #include "recording/component/sound_helpers.h"
 
 class QDialog;
@@ -26,15 +28,23 @@ class BirdBox {
   static BirdBox& instance();
 
   QString inputFile() const { return dir_.filePath(QStringLiteral("in.raw")); }
-  QString outputFile() const { return dir_.filePath(QStringLiteral("out.raw")); }
   // Writes the capture input: one sample list per device input, interleaved.
   void setInput(const std::vector<Samples>& inputs) const;
-  // One output of what was played, the device having had `outputs` outputs.
+  // Playback goes to a pipe drained at the pace of a card with two outputs.
+  PacedSink& output() { return *output_; }
+  // One output of what was played since the last forgetPlayed(), the device having had
+  // `outputs` outputs.
   Samples played(int outputs, int output) const;
+  // Frames played since forgetPlayed() and those waiting in the device's own buffer.
+  std::size_t framesHandedOver(int outputs) const;
+  // What was played so far is no longer played()'s (each test begins with none).
+  void forgetPlayed();
 
  private:
   BirdBox();
   QTemporaryDir dir_;  // a path without spaces: ALSA_CONFIG_PATH cannot hold them
+  std::unique_ptr<PacedSink> output_;
+  qsizetype playedFrom_ = 0;
 };
 
 // Answers a channel's settings dialog as a user does: the bird box's first input and

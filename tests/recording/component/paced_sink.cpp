@@ -1,0 +1,104 @@
+#include "recording/component/paced_sink.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tirra::test {
+
+namespace {
+constexpr int kRate = 44100;
+// How often the drain wakes; each wake takes what the time since the start allows.
+constexpr auto kStep = std::chrono::milliseconds(2);
+}  // namespace
+
+PacedSink::PacedSink(const QString& path, int channels, bool keep)
+    : path_(path), bytesPerFrame_(2 * channels), keep_(keep) {
+  const QByteArray name = QFile::encodeName(path);
+  ::unlink(name.constData());
+  if (mkfifo(name.constData(), 0600) != 0) throw std::runtime_error("cannot make the output pipe");
+  // Held open for reading and writing: the device's open never waits for a reader, and a
+  // device closed and opened again finds the same pipe.
+  fd_ = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+  if (fd_ < 0) throw std::runtime_error("cannot open the output pipe");
+  // As small as the system allows (a page): the pipe is the card's buffer.
+  fcntl(fd_, F_SETPIPE_SZ, 4096);
+  thread_ = std::thread([this] { run(); });
+}
+
+PacedSink::~PacedSink() {
+  running_ = false;
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) ::close(fd_);
+  ::unlink(QFile::encodeName(path_).constData());
+}
+
+QByteArray PacedSink::kept() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return kept_;
+}
+
+std::int64_t PacedSink::queued() const {
+  int n = 0;
+  return ::ioctl(fd_, FIONREAD, &n) == 0 ? n : 0;
+}
+
+bool PacedSink::waitUntilEmpty() const {
+  for (int i = 0; i < 500; ++i) {
+    if (queued() == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return queued() == 0;
+}
+
+void PacedSink::markSilence() {
+  firstSound_ = 0;
+  marked_ = true;
+}
+
+PacedSink::Clock::time_point PacedSink::firstSoundSinceMark() const {
+  return Clock::time_point(Clock::duration(firstSound_.load()));
+}
+
+void PacedSink::run() {
+  std::vector<char> buffer(65536);
+  auto next = Clock::now();
+  auto last = next;
+  double credit = 0;  // bytes the card may take by now
+  while (running_) {
+    next += kStep;
+    std::this_thread::sleep_until(next);
+    const auto now = Clock::now();
+    const int frameBytes = bytesPerFrame_;
+    credit += std::chrono::duration<double>(now - last).count() * kRate * frameBytes;
+    last = now;
+    while (credit >= frameBytes) {
+      const auto whole = static_cast<std::size_t>(credit) / static_cast<std::size_t>(frameBytes) * frameBytes;
+      const ssize_t got = ::read(fd_, buffer.data(), std::min(whole, buffer.size()));
+      if (got <= 0) {
+        // Nothing waiting: a card plays silence it was not given, and the time is gone.
+        credit = 0;
+        break;
+      }
+      credit -= static_cast<double>(got);
+      drained_ += got;
+      // A sample is silence only when both its bytes are zero.
+      if (marked_ && std::any_of(buffer.begin(), buffer.begin() + got, [](char c) { return c != 0; })) {
+        firstSound_ = Clock::now().time_since_epoch().count();
+        marked_ = false;
+      }
+      if (keep_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        kept_.append(buffer.data(), static_cast<qsizetype>(got));
+      }
+    }
+  }
+}
+
+}  // namespace tirra::test

@@ -1,0 +1,60 @@
+#pragma once
+// The playback side of a file-backed test device, paced like a sound card: the device
+// writes what it plays into a pipe, which a thread of its own drains at 44.1 kHz frames of
+// `channels` 16-bit samples. A device that writes faster waits on the full pipe, as on a
+// card, so an output stream left running plays silence at real-time pace instead of
+// filling a file as fast as the disk allows. What was drained is kept for played() when
+// asked, and the moment the first sound arrives after a mark is noted (for latency
+// measurements from outside the station).
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace tirra::test {
+
+class PacedSink {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Makes the pipe at `path` (the device's "file").
+  PacedSink(const QString& path, int channels, bool keep);
+  ~PacedSink();
+  PacedSink(const PacedSink&) = delete;
+  PacedSink& operator=(const PacedSink&) = delete;
+
+  QString path() const { return path_; }
+  // The pace: frames of this many samples (the device's output stream's channels).
+  void setChannels(int channels) { bytesPerFrame_ = 2 * channels; }
+  // Everything drained so far (empty unless kept).
+  QByteArray kept() const;
+  // Bytes drained so far.
+  std::int64_t drained() const { return drained_.load(); }
+  // Bytes written and not yet drained: the pipe is the card's own buffer, which the
+  // device's latency does not count.
+  std::int64_t queued() const;
+  // Waits (a second at most) until the pipe is empty: all that was written is drained.
+  bool waitUntilEmpty() const;
+  // From now on, the first sample that is not silence is timed.
+  void markSilence();
+  // When that sample was drained; nullopt-like: time_point{} while none came.
+  Clock::time_point firstSoundSinceMark() const;
+
+ private:
+  void run();
+  QString path_;
+  int fd_ = -1;
+  std::atomic<int> bytesPerFrame_;
+  bool keep_;
+  std::atomic<bool> running_{true};
+  std::atomic<std::int64_t> drained_{0};
+  std::atomic<bool> marked_{false};
+  std::atomic<Clock::rep> firstSound_{0};
+  mutable std::mutex mutex_;
+  QByteArray kept_;
+  std::thread thread_;
+};
+
+}  // namespace tirra::test
