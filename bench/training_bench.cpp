@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <vector>
 #include <functional>
 #include <string>
@@ -158,11 +159,16 @@ void BM_PeckToSound(benchmark::State& state) {
   out.setChannels(1);  // channel 2 plays on the device's first output alone
   const double soundMs = 1000.0 * earnedSound().size() / 44100.0;
   std::vector<double> heardMs;
+  double pipeBytes = 0;
+  std::mt19937 random(20261213);
+  std::uniform_int_distribution<int> phase(0, interval);
   for (auto _ : state) {
     // The key let go and seen so, the last sound played out.
     setKey3(false);
     runEventsUntil([&] { return form->keyInputs[2 * c].colour == KeyColour::yellow; }, 10000);
-    runEventsUntil([] { return false; }, static_cast<int>(soundMs) + 200);
+    // The peck falls at any moment of a tick, as a bird's does.
+    runEventsUntil([] { return false; }, static_cast<int>(soundMs) + 200 + phase(random));
+    pipeBytes += out.queued();
     out.markSilence();
     const int played = session.songsPlayed;
 
@@ -181,6 +187,7 @@ void BM_PeckToSound(benchmark::State& state) {
     state.counters["median_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = heardMs.back();
+    state.counters["device_pipe_ms"] = 1000.0 * pipeBytes / double(heardMs.size()) / (44100.0 * 2);
   }
   form->Timer1->stop();
   setKey3(false);

@@ -47,6 +47,7 @@ void ChannelRuntime::post(ChannelCommand command) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     commands_.push_back(std::move(command));
+    commandsWaiting_.store(true, std::memory_order_release);
   }
   if (Wakeup* w = wake_.load(std::memory_order_acquire)) w->notify();
 }
@@ -64,15 +65,18 @@ ChannelStatus ChannelRuntime::status() const {
 
 std::vector<WaveColumn> ChannelRuntime::takeColumns() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<WaveColumn> out;
-  out.swap(columns_);
+  std::vector<WaveColumn> out(columns_.begin(), columns_.end());
+  columns_.clear();
   return out;
 }
 
-std::deque<ChannelCommand> ChannelRuntime::takeCommands() {
+std::vector<ChannelCommand> ChannelRuntime::takeCommands() {
+  // Most passes find none: they take no lock and make no list.
+  if (!commandsWaiting_.load(std::memory_order_acquire)) return {};
   std::lock_guard<std::mutex> lock(mutex_);
-  std::deque<ChannelCommand> out;
+  std::vector<ChannelCommand> out;
   out.swap(commands_);
+  commandsWaiting_.store(false, std::memory_order_release);
   return out;
 }
 
@@ -80,8 +84,7 @@ void ChannelRuntime::publish(const ChannelStatus& s, const std::vector<WaveColum
   std::lock_guard<std::mutex> lock(mutex_);
   status_ = s;
   columns_.insert(columns_.end(), newColumns.begin(), newColumns.end());
-  if (columns_.size() > kColumnsKept)
-    columns_.erase(columns_.begin(), columns_.end() - static_cast<std::ptrdiff_t>(kColumnsKept));
+  while (columns_.size() > kColumnsKept) columns_.pop_front();
 }
 
 }  // namespace tirra::rec

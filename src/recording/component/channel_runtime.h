@@ -122,15 +122,16 @@ class ChannelRuntime {
   // Worker side. The worker sleeps on `w` and is woken by sound, a finished sound or a
   // command for this channel; null before the worker goes away.
   void wakeWorker(Wakeup* w);
-  std::deque<ChannelCommand> takeCommands();
+  std::vector<ChannelCommand> takeCommands();
   void publish(const ChannelStatus& s, const std::vector<WaveColumn>& newColumns);
   int viewWidth() const { return viewWidth_.load(std::memory_order_relaxed); }
 
  private:
   mutable std::mutex mutex_;
-  std::deque<ChannelCommand> commands_;
+  std::vector<ChannelCommand> commands_;
+  std::atomic<bool> commandsWaiting_{false};
   ChannelStatus status_;
-  std::vector<WaveColumn> columns_;
+  std::deque<WaveColumn> columns_;  // the newest, while the view does not take them
   std::atomic<int> viewWidth_{230};
   std::atomic<Wakeup*> wake_{nullptr};
 };

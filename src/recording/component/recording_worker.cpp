@@ -226,7 +226,8 @@ void RecordingWorker::resolveMasters() {
 }
 
 void RecordingWorker::applyCommands(Channel& ch) {
-  std::deque<ChannelCommand> commands = ch.rt->takeCommands();
+  const std::vector<ChannelCommand> commands = ch.rt->takeCommands();
+  if (commands.empty()) return;
   bool configured = false;
   for (const ChannelCommand& c : commands) {
     switch (c.kind) {

@@ -323,6 +323,12 @@ bool sameTexts(const std::vector<tirra::rec::ViewText>& a, const std::vector<tir
 // view cannot be seen they are only kept; on screen, only what changed is drawn again.
 void TztBird::nextFrame() {
   if (!runtime_) return;
+  // A view nobody sees asks its channel for nothing: the channel keeps its newest
+  // columns meanwhile, and the view takes them and is drawn whole once it is shown.
+  if (!onScreen()) {
+    stale_ = true;
+    return;
+  }
   const std::vector<tirra::rec::WaveColumn> columns = runtime_->takeColumns();
   const bool wasRecording = lastStatus_.recording;  // the waveform's colour
   lastStatus_ = runtime_->status();
@@ -331,10 +337,6 @@ void TztBird::nextFrame() {
   const std::uint64_t scrolledBefore = display_.scrolled();
   const std::size_t cursorBefore = display_.cursor();
   if (!columns.empty() && !display_.append(columns, type, width())) stale_ = true;
-  if (!onScreen()) {
-    stale_ = true;
-    return;
-  }
   std::vector<tirra::rec::ViewText> textsNow = display_.texts(font(), rect(), now);
   const bool textsChanged = !sameTexts(shownTexts_, textsNow);
   shownTexts_ = std::move(textsNow);

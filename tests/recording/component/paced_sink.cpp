@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -71,7 +72,15 @@ void PacedSink::run() {
   auto next = Clock::now();
   auto last = next;
   double credit = 0;  // bytes the card may take by now
+  bool idle = false;  // the last wake found nothing written
   while (running_) {
+    if (idle) {
+      // No output stream plays into the device: wait for one without waking at the pace.
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      next = last = Clock::now();
+      idle = false;
+    }
     next += kStep;
     std::this_thread::sleep_until(next);
     const auto now = Clock::now();
@@ -84,13 +93,14 @@ void PacedSink::run() {
       if (got <= 0) {
         // Nothing waiting: a card plays silence it was not given, and the time is gone.
         credit = 0;
+        idle = true;
         break;
       }
       credit -= static_cast<double>(got);
       drained_ += got;
       // A sample is silence only when both its bytes are zero.
       if (marked_ && std::any_of(buffer.begin(), buffer.begin() + got, [](char c) { return c != 0; })) {
-        firstSound_ = Clock::now().time_since_epoch().count();
+        firstSound_ = now.time_since_epoch().count();
         marked_ = false;
       }
       if (keep_) {

@@ -4,7 +4,7 @@
 // `channels` 16-bit samples. A device that writes faster waits on the full pipe, as on a
 // card, so an output stream left running plays silence at real-time pace instead of
 // filling a file as fast as the disk allows. What was drained is kept for played() when
-// asked, and the moment the first sound arrives after a mark is noted (for latency
+// asked, and the moment the first sound after a mark is drained is noted (for latency
 // measurements from outside the station).
 #include <QByteArray>
 #include <QString>
@@ -39,7 +39,7 @@ class PacedSink {
   bool waitUntilEmpty() const;
   // From now on, the first sample that is not silence is timed.
   void markSilence();
-  // When that sample was drained; nullopt-like: time_point{} while none came.
+  // When that sample was drained; time_point{} while none came.
   Clock::time_point firstSoundSinceMark() const;
 
  private:
