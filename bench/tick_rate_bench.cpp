@@ -7,7 +7,9 @@
 //  - held_pct: ticks the station ran (its tick counter), what gaps, odds and key timing
 //    count;
 //  - fired_pct: times the timer fired; with the tick-to-tick intervals between firings
-//    (median, 99th percentile, max) it shows how late the event loop wakes.
+//    (median, 99th percentile, max) it shows how late the event loop wakes;
+//  - within_2ms_pct and latest_ms: how late each tick ran against its deadline (a tick
+//    made up in a burst is as late as the burst).
 //
 //   tick_rate_bench [--seconds=N] [--no-sound] [--coarse-timer] [benchmark options]
 //
@@ -70,12 +72,26 @@ void BM_TicksHeld(benchmark::State& state) {
 
   std::vector<Clock::time_point> firings;
   firings.reserve(static_cast<std::size_t>(gSeconds) * 1000 / intervalMs + 1000);
-  QObject::connect(form.Timer1, &QTimer::timeout, &form, [&firings] { firings.push_back(Clock::now()); });
+  // How late each tick ran against its deadline (the first firing plus a whole number of
+  // intervals, the station's own reckoning): this runs after the station's own handler in
+  // the same firing, when the ticks that firing ran have just run.
+  std::vector<double> lateMs;
+  lateMs.reserve(firings.capacity());
+  std::uint64_t ticksBefore = 0;
+  QObject::connect(form.Timer1, &QTimer::timeout, &form, [&] {
+    const auto now = Clock::now();
+    firings.push_back(now);
+    while (lateMs.size() < form.ticksRun - ticksBefore) {
+      const auto deadline = firings.front() + std::chrono::milliseconds(intervalMs) * static_cast<long>(lateMs.size());
+      lateMs.push_back(std::chrono::duration<double, std::milli>(now - deadline).count());
+    }
+  });
   for (auto _ : state) {
     firings.clear();
+    lateMs.clear();
     QEventLoop loop;
     QTimer::singleShot(gSeconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    const std::uint64_t ticksBefore = form.ticksRun;
+    ticksBefore = form.ticksRun;
     const auto begin = Clock::now();
     form.Timer1->start();
     loop.exec();
@@ -94,11 +110,20 @@ void BM_TicksHeld(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(gaps, 0.99);
     state.counters["max_ms"] = gaps.empty() ? 0 : gaps.back();
     state.counters["ticks"] = ticks;
+    // Of the ticks due, those run within 2 ms of their deadline; a tick never run counts
+    // as late.
+    const auto onTime = std::count_if(lateMs.begin(), lateMs.end(), [](double ms) { return ms <= 2.0; });
+    state.counters["within_2ms_pct"] = 100.0 * static_cast<double>(onTime) / due;
+    state.counters["latest_ms"] = lateMs.empty() ? 0 : *std::max_element(lateMs.begin(), lateMs.end());
+    std::vector<double> lateSorted = lateMs;
+    std::sort(lateSorted.begin(), lateSorted.end());
+    state.counters["late_p99_ms"] = percentile(lateSorted, 0.99);
   }
   if (gSound) form.btnStopEngine->click();
   state.SetLabel(std::string(gSound ? "ten channels recording; " : "not recording; ") +
                  (gCoarse ? "coarse timer; " : "") +
-                 (intervalMs == 1 ? "goal: held_pct >= 99.5" : "goal: held_pct >= 99.5, p99 near the interval"));
+                 (intervalMs == 1 ? "goal: held_pct >= 99.5; within_2ms_pct >= 99 and latest_ms <= 10"
+                                  : "goal: held_pct >= 99.5, p99 near the interval"));
 }
 BENCHMARK(BM_TicksHeld)->ArgName("interval_ms")->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
