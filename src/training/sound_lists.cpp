@@ -136,7 +136,11 @@ void watchListContents(FileListBox* list, QLabel* song) {
 }
 
 bool soundPlayable(TForm1& form, int c, const QString& stored, int list) {
-  const QString why = tirra::rec::unplayableWavReason(stored.trimmed().isEmpty() ? QString() : tirra::localPath(stored));
+  const QString local = stored.trimmed().isEmpty() ? QString() : tirra::localPath(stored);
+  // A sound decoded ahead was checked then: the window reads no file for it now.
+  const std::optional<QString> known =
+      form.ztBirdEngine1 && !local.isEmpty() ? form.ztBirdEngine1->sounds().knownRefusal(local) : std::nullopt;
+  const QString why = known ? *known : tirra::rec::unplayableWavReason(local);
   if (why.isEmpty()) return true;
   form.playbackErrorLabels[c]->setText(kBadSoundNotice);
   form.playbackErrorLabels[c]->setVisible(true);

@@ -38,13 +38,14 @@ SoundCache::Sound SoundCache::get(const QString& localFile) {
   }
   PlaybackSound decoded = loadPlaybackSound(localFile, 1.0f);
   if (!decoded.error.isEmpty()) return {nullptr, decoded.error};
+  QString refusal = unplayableWavReason(localFile);  // its headers only: quick
   auto samples = std::make_shared<const std::vector<float>>(std::move(decoded.samples));
   std::lock_guard<std::mutex> lock(mutex_);
-  keep(localFile, stamp, samples);
+  keep(localFile, stamp, samples, std::move(refusal));
   return {samples, {}};
 }
 
-void SoundCache::keep(const QString& localFile, const Stamp& stamp, Samples samples) {
+void SoundCache::keep(const QString& localFile, const Stamp& stamp, Samples samples, QString refusal) {
   auto old = held_.find(localFile);
   if (old != held_.end()) {
     bytes_ -= old->second.samples->size() * sizeof(float);
@@ -60,7 +61,7 @@ void SoundCache::keep(const QString& localFile, const Stamp& stamp, Samples samp
     useOrder_.pop_back();
   }
   useOrder_.push_front(localFile);
-  held_[localFile] = Entry{stamp, std::move(samples), useOrder_.begin()};
+  held_[localFile] = Entry{stamp, std::move(samples), std::move(refusal), useOrder_.begin()};
   bytes_ += size;
 }
 
@@ -114,6 +115,14 @@ bool SoundCache::holds(const QString& localFile) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = held_.find(localFile);
   return it != held_.end() && stamp.size >= 0 && it->second.stamp == stamp;
+}
+
+std::optional<QString> SoundCache::knownRefusal(const QString& localFile) const {
+  const Stamp stamp = stampOf(localFile);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = held_.find(localFile);
+  if (it == held_.end() || stamp.size < 0 || !(it->second.stamp == stamp)) return std::nullopt;
+  return it->second.refusal;
 }
 
 std::size_t SoundCache::bytesHeld() const {

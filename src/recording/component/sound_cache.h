@@ -16,6 +16,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -48,6 +49,9 @@ class SoundCache {
   bool idle() const;
   // Whether the file's current sound is held (nothing would be read to play it).
   bool holds(const QString& localFile) const;
+  // For a held, unchanged file: why it cannot be played as a WAV sound (empty when it
+  // can), as unplayableWavReason said when it was decoded; nothing for any other file.
+  std::optional<QString> knownRefusal(const QString& localFile) const;
   std::size_t bytesHeld() const;
   std::size_t limitBytes() const { return limit_; }
 
@@ -60,10 +64,11 @@ class SoundCache {
   struct Entry {
     Stamp stamp;
     Samples samples;
+    QString refusal;  // unplayableWavReason of the file as decoded
     std::list<QString>::iterator use;  // place in useOrder_
   };
   static Stamp stampOf(const QString& localFile);
-  void keep(const QString& localFile, const Stamp& stamp, Samples samples);  // mutex_ held
+  void keep(const QString& localFile, const Stamp& stamp, Samples samples, QString refusal);  // mutex_ held
   void loaderLoop();
 
   const std::size_t limit_;

@@ -3,10 +3,13 @@
 #include "recording/component/sound_cache.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "recording/component/sound_helpers.h"
+#include "recording/component/wav_files.h"
 #include "support/wait.h"
 
 namespace {
@@ -49,6 +52,24 @@ TEST_F(SoundCacheTest, ASoundIsDecodedOnceAndAgainWhenItsFileChanges) {
   EXPECT_EQ(*two.samples, asFloats(second));
   EXPECT_EQ(*one.samples, asFloats(first)) << "a playback under way keeps the sound it has";
   EXPECT_EQ(cache.bytesHeld(), second.size() * sizeof(float));
+}
+
+// What the WAV check said of a held file is known without reading it again; a file cut
+// short after its header still decodes, and is known to be refused.
+TEST_F(SoundCacheTest, AHeldFilesWavCheckIsKnownUntilTheFileChanges) {
+  SoundCache cache;
+  const QString good = write("good.wav", burst(4410, 1000, 1));
+  const QString cut = write("cut.wav", burst(4410, 2000, 1));
+  ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() - 100));
+  EXPECT_FALSE(cache.knownRefusal(good).has_value()) << "not decoded yet";
+  cache.get(good);
+  ASSERT_TRUE(cache.get(cut).samples) << "the sound before the cut decodes";
+  EXPECT_EQ(cache.knownRefusal(good), QString());
+  ASSERT_TRUE(cache.knownRefusal(cut).has_value());
+  EXPECT_EQ(*cache.knownRefusal(cut), tirra::rec::unplayableWavReason(cut));
+  EXPECT_FALSE(cache.knownRefusal(cut)->isEmpty());
+  write("good.wav", burst(2205, 1000, 1));
+  EXPECT_FALSE(cache.knownRefusal(good).has_value()) << "changed on disk: to be read again";
 }
 
 TEST_F(SoundCacheTest, WhatCannotBePlayedSaysWhyAndIsNotHeld) {
