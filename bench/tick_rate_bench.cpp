@@ -8,8 +8,9 @@
 //    count;
 //  - fired_pct: times the timer fired; with the tick-to-tick intervals between firings
 //    (median, 99th percentile, max) it shows how late the event loop wakes;
-//  - within_2ms_pct and latest_ms: how late each tick ran against its deadline (a tick
-//    made up in a burst is as late as the burst).
+//  - within_2ms_pct, late_p99_ms and latest_ms: how late each tick ran against its
+//    deadline (the ticks of one firing taken as the latest deadlines passed; ticks let go
+//    after a long stall count as late).
 //
 //   tick_rate_bench [--seconds=N] [--no-sound] [--coarse-timer] [benchmark options]
 //
@@ -73,16 +74,21 @@ void BM_TicksHeld(benchmark::State& state) {
   std::vector<Clock::time_point> firings;
   firings.reserve(static_cast<std::size_t>(gSeconds) * 1000 / intervalMs + 1000);
   // How late each tick ran against its deadline (the first firing plus a whole number of
-  // intervals, the station's own reckoning): this runs after the station's own handler in
-  // the same firing, when the ticks that firing ran have just run.
+  // intervals): this runs after the station's own handler in the same firing, when the
+  // ticks that firing ran have just run. They are taken as the latest deadlines passed, the
+  // last for the newest: after a stall the station runs at most 50 at once and lets the
+  // older ones go, and those count as late through the ticks due.
   std::vector<double> lateMs;
   lateMs.reserve(firings.capacity());
   std::uint64_t ticksBefore = 0;
   QObject::connect(form.Timer1, &QTimer::timeout, &form, [&] {
     const auto now = Clock::now();
     firings.push_back(now);
-    while (lateMs.size() < form.ticksRun - ticksBefore) {
-      const auto deadline = firings.front() + std::chrono::milliseconds(intervalMs) * static_cast<long>(lateMs.size());
+    const auto interval = std::chrono::milliseconds(intervalMs);
+    const long newest = static_cast<long>((now - firings.front()) / interval);
+    const long ran = static_cast<long>(form.ticksRun - ticksBefore) - static_cast<long>(lateMs.size());
+    for (long j = ran - 1; j >= 0; --j) {
+      const auto deadline = firings.front() + interval * std::max(0L, newest - j);
       lateMs.push_back(std::chrono::duration<double, std::milli>(now - deadline).count());
     }
   });
