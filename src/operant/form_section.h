@@ -5,10 +5,9 @@
   // controls (controls.cpp): the families by channel, key and wiring slot, and the card's
   tirra::shell::ControlFamilies operantFamilies();
   void findOperantControls();
-  // digital input (key_inputs.cpp)
+  // digital input (key_inputs.cpp): the card's tasks, set up and stopped here, are read by
+  // the key path's ticks
   void setUpKeyTasks();
-  void readKeysForTick();  // each tick, while the card is on
-  void readKeyLines();
   void showDetectorStates();
   void stopKeyTasks();
   void NIcard_existsClick();
@@ -23,10 +22,24 @@
   void l1sDownClick(QObject* sender);
   void l1sUpClick(QObject* sender);
   void restoreOperantDefaults();  // the card's device number
-  int keyLevel(int k) const;  // the level byte of key k's detector (released when unwired)
-  // the per-session tick and the key-peck log (session_tick.cpp)
-  void runSessionTicks();  // each tick while recording
-  void runSessionTick(int s);
+  int keyLevel(int k);  // the level byte of key k's detector (released when unwired)
+  // the key path (key_path_window.cpp): the keys read, the sessions' ticks and their
+  // playbacks run on the key clock's thread while the main timer runs, and in the main
+  // timer's tick when it is run by hand; the window writes its settings in and shows what
+  // the ticks changed
+  tirra::operant::KeyPath::Access training() { return keyPath.lock(); }
+  void connectKeyPath();      // the outlets and the lists, once the component arrays are filled
+  void feedKeyPath();         // the window's settings the ticks obey, at every window tick
+  void showKeyPath();         // what the ticks changed, at every window tick
+  void listChanged(int l);    // list l's files or selection changed on screen
+  void startKeyClock();       // with the main timer's interval
+  void stopKeyClock();
+  bool keyClockRunning() const { return keyClock && keyClock->running(); }
+  tirra::operant::KeyPath keyPath;
+  std::unique_ptr<tirra::operant::KeyClock> keyClock;
+  std::array<bool, 20> listsChanged{};  // written into the key path at the next window tick
+  bool showingKeyPath = false;          // the window follows the ticks: its changes are not news
+  // the key-peck log (session_tick.cpp)
   void logKeyPeck(const QString& bird, int key, const QString& song, const QString& date, const QString& time);
   // Key-peck rows go through a journal file and are written by its own writer, so that
   // a slow or absent server never holds a tick and no row is lost; opened at the end of
@@ -35,6 +48,7 @@
   tirra::operant::KeyPeckJournal& keypeckJournal();
   void openKeyPeckJournal();  // at start-up: a journal that cannot open is reported
   std::unique_ptr<tirra::operant::KeyPeckJournal> keypeckJournal_;
+  std::atomic<tirra::operant::KeyPeckJournal*> journalForTicks{nullptr};  // keypeckJournal_, once made
   // the key shapes' help (key_help.cpp)
   void key2MouseDown();
   // vocal feedback (vocal_feedback.cpp)
@@ -50,11 +64,6 @@
   void passive_delayChange();
 
   std::int32_t daqDevice = 0;
-  std::array<KeyInput, 20> keyInputs{};
-  PortLevels portLines;  // released until a read says otherwise
-  std::array<tirra::daqmx::TaskHandle, 3> keyTasks{};
-  std::int32_t sampsPerChanRead = 0;
-  std::int32_t numBytesPerSamp = 0;
 
   QTimer* biofeedbacktimer = nullptr;
   std::array<QToolButton*, 10> triggerButtons{};

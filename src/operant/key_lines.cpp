@@ -9,12 +9,15 @@ namespace {
 
 // The keys read their wiring from the labels.
 void syncKeyInputs(TForm1* f) {
+  std::array<int, 80> wired{};
+  for (int i = 0; i < 80; ++i) wired[i] = static_cast<int>(f->portLineLabels[i]->value());
+  auto t = f->training();
   for (int k = 0; k < 20; ++k) {
-    KeyInput& key = f->keyInputs[k];
-    key.port = static_cast<int>(f->portLineLabels[4 * k]->value());
-    key.line = static_cast<int>(f->portLineLabels[4 * k + 1]->value());
-    key.effectorPort = static_cast<int>(f->portLineLabels[4 * k + 2]->value());
-    key.effectorLine = static_cast<int>(f->portLineLabels[4 * k + 3]->value());
+    KeyInput& key = t->keys[k];
+    key.port = wired[4 * k];
+    key.line = wired[4 * k + 1];
+    key.effectorPort = wired[4 * k + 2];
+    key.effectorLine = wired[4 * k + 3];
   }
 }
 

@@ -1,32 +1,10 @@
-// The per-session tick: once per main-timer tick while recording runs, each session turns
-// its keys' levels (or chance) into a playback of the next sound of its list, within its
-// gap and quota, and logs pecks and playbacks to `key_pecks`.
-#include <QCheckBox>
+// The key-peck log: the journal every `key_pecks` row of the sessions' ticks goes
+// through (the ticks themselves are the key path's, operant/key_path).
 #include <QLabel>
 
 #include "operant/journal/journal_format.h"
 #include "operant/journal/keypeck_journal.h"
-#include "platform/random.h"
 #include "shell/tform1.h"
-#include "training/rules/playback_rules.h"
-#include "widgets/colours.h"
-#include "widgets/numlab.h"
-#include "widgets/shape.h"
-
-namespace {
-
-const tirra::training::RandomBelow kRandom = [](int n) { return tirra::randomBelow(n); };
-
-QColor colourOf(KeyColour k) {
-  switch (k) {
-    case KeyColour::red: return colours::Red;
-    case KeyColour::blue: return colours::Blue;
-    case KeyColour::yellow: break;
-  }
-  return colours::Yellow;
-}
-
-}  // namespace
 
 tirra::operant::KeyPeckJournal& TForm1::keypeckJournal() {
   using tirra::operant::KeyPeckJournal;
@@ -42,6 +20,8 @@ tirra::operant::KeyPeckJournal& TForm1::keypeckJournal() {
     connect(keypeckJournal_.get(), &KeyPeckJournal::waitingChanged, this, [this] { followNewKeypeckRows(); });
     connect(keypeckJournal_.get(), &KeyPeckJournal::writeFailed, this,
             [this](const QString& why) { systemMessage("Key-peck rows wait: " + why); });
+    // From now on the key clock's ticks append their rows themselves.
+    journalForTicks.store(keypeckJournal_.get());
   }
   return *keypeckJournal_;
 }
@@ -65,50 +45,4 @@ void TForm1::logKeyPeck(const QString& bird, int key, const QString& song, const
   // The grid on screen reads it shortly (the journal's writer is quick; if it is not,
   // its waitingChanged brings another read when the row is in).
   followNewKeypeckRows();
-}
-
-void TForm1::runSessionTicks() {
-  for (int s = 0; s < 20; ++s) runSessionTick(s);
-}
-
-void TForm1::runSessionTick(int s) {
-  using namespace tirra::training;
-  SessionRecord& r = sessionRecords[s];
-  const int c = s / 2;
-  KeyInput& key1 = keyInputs[2 * c];
-  KeyInput& key2 = keyInputs[2 * c + 1];
-  KeyTickState k1{key1.colour, key1.pecked};
-  KeyTickState k2{key2.colour, key2.pecked};
-  TickInputs in;
-  in.key1Pressed = keyLevel(2 * c) == 0;
-  in.key2Pressed = keyLevel(2 * c + 1) == 0;
-  in.letGoOfKey = let_go_of_key->isChecked();
-  in.keyTrack = key_track->isChecked();
-  // "No playbacks at night": a session still active when night falls plays nothing until
-  // the day's first evaluation (pecks are still logged).
-  in.playbacksAllowed = !(dont_train_at_night->isChecked() && nightTime());
-  // The odds as the session's label shows them.
-  r.odds = static_cast<float>(passiveOddsLabels[s]->value());
-  const TickDecision d = decideTick(r, k1, k2, in, kRandom);
-  if (!d.ran) return;
-  key1.colour = k1.colour;
-  key1.pecked = k1.pecked;
-  key2.colour = k2.colour;
-  key2.pecked = k2.pecked;
-  if (r.control != 0) {
-    keyShapes[2 * c]->setBrushColor(colourOf(key1.colour));
-    keyShapes[2 * c + 1]->setBrushColor(colourOf(key2.colour));
-  }
-  for (int j = 0; j < 2; ++j)
-    if (d.logPeck[j]) logKeyPeck(birdNames[c], j + 1, QStringLiteral("keypeck event"), dateText, timeText);
-  switch (d.box) {
-    case BoxPaint::Teal: boxShapes[c]->setBrushColor(colours::Teal); break;
-    case BoxPaint::MoneyGreen: boxShapes[c]->setBrushColor(colours::MoneyGreen); break;
-    case BoxPaint::Olive: boxShapes[c]->setBrushColor(colours::Olive); break;
-    case BoxPaint::None: break;
-  }
-  if (!d.play) return;
-  // Training plays the session's next sound; the row names what played.
-  if (const auto played = playSessionSound(s, d, k1, k2))
-    logKeyPeck(birdNames[c], played->keyCode, played->fileName, dateText, timeText);
 }

@@ -277,8 +277,9 @@ void TForm1::saveBirdQuota(int c) {
   if (!channelRowLoaded[c]) return;
   current.moveTo(c + 3);
   current.edit();
-  current.setField("quota", flag(sessionRecords[2 * c].quotaEnabled));
-  current.setField("song_quota", sessionRecords[2 * c].quota);
+  const SessionRecord first = training()->sessions[2 * c];
+  current.setField("quota", flag(first.quotaEnabled));
+  current.setField("song_quota", first.quota);
   current.setField("bio_feedback", flag(biofeedbackBoxes[c]->isChecked()));
   current.post();
 }

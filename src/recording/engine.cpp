@@ -169,6 +169,8 @@ void TForm1::heldChannelsLookedAt(const std::vector<std::pair<int, QString>>& pr
 }
 
 void TForm1::btnStopEngineClick() {
+  // The sessions stop ticking before their channels stop.
+  training()->engineRunning = false;
   pre_thresh_buffer->setEnabled(true);
   ztBirdEngine1->StopEngine();
   engineRunning = false;

@@ -27,6 +27,7 @@ void TForm1::deferredInitialise() {
 
   // 3. Component arrays, before anything below needs them.
   fillComponentArrays();
+  connectKeyPath();  // what the key path's ticks reach, and the lists they play from
 
   // Without the server the tables were opened from the settings copy at the first tick
   // (readyToStartUp), and steps 4 and 5 are the server's.

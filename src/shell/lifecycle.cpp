@@ -41,6 +41,9 @@ void TForm1::FormCloseQuery() {
 }
 
 void TForm1::ExitClick() {
+  // No tick plays, reads a key or logs a row from here on.
+  stopKeyClock();
+  training()->engineRunning = false;
   tirra::guardSilently([this] {
     ztBirdEngine1->StopEngine();
     // Play buttons of unlocked channels go off, as in the stopped arrangement.

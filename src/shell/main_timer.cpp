@@ -24,6 +24,9 @@ void TForm1::mainTimerFired() {
   const int due = tickPacer.fired(run, intervalNs, tirra::steadyNs());
   for (int i = 0; i < due && Timer1->timerId() == run; ++i) Timer1Timer();
   tickPacer.ran(tirra::steadyNs());
+  // Once the station has started, the keys and the sessions tick on the key clock, at
+  // their own deadlines, while the timer runs.
+  if (!firstTick && Timer1->isActive() && !keyClockRunning()) startKeyClock();
 }
 
 void TForm1::Timer1Timer() {
@@ -53,11 +56,13 @@ void TForm1::Timer1Timer() {
     }
   }
 
-  // 2. Digital input.
-  readKeysForTick();
-
-  // 3. Training sessions, while recording.
-  if (engineRunning) runSessionTicks();
+  // 2. Digital input, and 3. the training sessions while recording: the key path's tick.
+  //    While the timer runs, the key clock runs these ticks on its own thread at their
+  //    deadlines; a tick run by hand runs it here. Either way the window writes in the
+  //    settings the ticks obey and shows what they changed.
+  feedKeyPath();
+  if (!keyClockRunning()) keyPath.tick();
+  showKeyPath();
 
   // 4. Simple-recording epochs, while recording.
   if (engineRunning) runRecordingEpochs();
@@ -93,4 +98,5 @@ void TForm1::timer_intervalChange() {
   // eased by the system to save wake-ups.
   Timer1->setTimerType(interval < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
   Timer1->setInterval(interval);  // restarts a running timer with the type
+  if (keyClock) keyClock->setInterval(interval);
 }

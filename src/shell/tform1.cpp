@@ -32,7 +32,9 @@ TForm1::TForm1() {
 }
 
 // Out of line: the journal's type is complete here.
-TForm1::~TForm1() = default;
+// The key clock stops before anything its ticks reach (the bird controls, the sound
+// cache, the journal) goes.
+TForm1::~TForm1() { stopKeyClock(); }
 
 void TForm1::buildWindow() {
   setObjectName("Form1");

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "operant/daqmx.h"
+#include "operant/key_path/key_clock.h"
+#include "operant/key_path/key_path.h"
 #include "training/rules/key_input.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"

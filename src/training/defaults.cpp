@@ -10,18 +10,26 @@
 void TForm1::restoreTrainingDefaults() {
   const int T = tickRate();
   for (int s = 0; s < 20; ++s) {
-    SessionRecord& r = sessionRecords[s];
-    r.gapTimer = static_cast<std::int32_t>(static_cast<double>(T) * static_cast<double>(r.gap));
-    r.quota = 10;
-    r.quotaEnabled = true;
-    r.playbackList = 0;
+    // The record is written a step at a time, between the controls' changes, which run
+    // handlers of their own (the lock is never held across them).
+    {
+      auto t = training();
+      SessionRecord& r = t->sessions[s];
+      r.gapTimer = static_cast<std::int32_t>(static_cast<double>(T) * static_cast<double>(r.gap));
+      r.quota = 10;
+      r.quotaEnabled = true;
+      r.playbackList = 0;
+    }
     playbackListCombos[s]->setCurrentIndex(0);
-    r.control = 3;
+    training()->sessions[s].control = 3;
     playbackControlCombos[s]->setCurrentIndex(3);
-    r.gap = 2.0f;
-    r.odds = 0.1f;
+    {
+      auto t = training();
+      t->sessions[s].gap = 2.0f;
+      t->sessions[s].odds = 0.1f;
+    }
     sessionBoxes[s]->setChecked(false);
-    r.enabled = false;
+    training()->sessions[s].enabled = false;
     sessionPanels[s]->setVisible(false);
     enableQuotaBoxes[s]->setChecked(true);
   }

@@ -12,7 +12,7 @@
   void loadTrainingButtons();  // the Train buttons from the bird rows, then each channel evaluated
   void evaluateSession(int s);
   void startSession(int s);
-  bool inWindow(int s) const;
+  bool inWindow(int s);
   bool nightTime() const;         // by the lights-on and lights-off hours shown
   void lightsWork();              // the half-minute work's lights step: night or day
   void lights_onCtrlUpClick();
@@ -43,8 +43,6 @@
   void BitBtn4Click();
   void BitBtn5Click();
   // sound lists (sound_lists.cpp)
-  int chooseList(int s) const;
-  void advanceSound(int l);
   // Has the engine decode ahead the sounds list l plays next (after each reading of the
   // list and each move of its selection), so that a playback reads no file.
   void decodeListAhead(int l);
@@ -52,15 +50,6 @@
   void swapChannelLists(int k);
   void playSoundManually(int l);
   void applyPlaybackLock(int c);
-  // a session's playback once its tick decided to play (session_playback.cpp): the next
-  // sound of its list played and counted; what played, for the log row, or nothing
-  struct SessionSound {
-    int keyCode = 0;   // 0 passive, 1 or 2 the key, -1 both keys
-    QString fileName;  // as the row names it
-  };
-  std::optional<SessionSound> playSessionSound(int s, const tirra::training::TickDecision& d,
-                                               const tirra::training::KeyTickState& key1,
-                                               const tirra::training::KeyTickState& key2);
   void play0Click(QObject* sender);
   void lock0Click(QObject* sender);
   void input0Click(QObject* sender);
@@ -88,7 +77,8 @@
 
   std::int32_t sessionStartCount = 0;
   bool nightSinceLastDay = false;  // the half-minute work saw the night: a new day is due
-  std::array<SessionRecord, 20> sessionRecords{};
+  // The sessions (their records, as the key path's ticks and the window share them) are
+  // in the key path's state: training()->sessions.
   std::array<bool, 20> sessionLoaded{};  // session s was read from its row (else never saved)
 
   std::array<QToolButton*, 10> trainButtons{};
@@ -132,7 +122,6 @@
   std::array<FileListBox*, 20> soundListBoxes{};
   std::array<QLabel*, 20> songLabels{};
   std::array<NumLab*, 20> playCountLabels{};
-  std::array<tirra::training::RefusedSounds, 20> refusedSoundsTold;  // named once per reading
   QLabel* sessionLb = nullptr;
   NumLab* lightsOn = nullptr;
   NumLab* lightsOff = nullptr;

@@ -39,8 +39,12 @@ void TForm1::train1Click(QObject* sender) {
 
   if (trainButtons[c]->isChecked()) {
     using namespace tirra::training;
+    const bool anyEnabled = [this, c] {
+      auto t = training();
+      return t->sessions[2 * c].enabled || t->sessions[2 * c + 1].enabled;
+    }();
     const TrainingReadiness readiness{
-        .anySessionEnabled = sessionRecords[2 * c].enabled || sessionRecords[2 * c + 1].enabled,
+        .anySessionEnabled = anyEnabled,
         .channelActive = activeBoxes[c]->isChecked(),
         .anySoundSelected = soundListBoxes[2 * c]->itemIndex() >= 0 || soundListBoxes[2 * c + 1]->itemIndex() >= 0};
     for (TrainWarning w : trainWarnings(readiness)) {
@@ -57,8 +61,11 @@ void TForm1::train1Click(QObject* sender) {
     }
     return;
   }
-  sessionRecords[2 * c].active = false;
-  sessionRecords[2 * c + 1].active = false;
+  {
+    auto t = training();
+    t->sessions[2 * c].active = false;
+    t->sessions[2 * c + 1].active = false;
+  }
   playbackErrorLabels[c]->setVisible(false);
 }
 
@@ -73,15 +80,16 @@ void TForm1::Reset1Click(QObject* sender) {
   playbackCountLabels[2 * c]->setValue(0);
   playbackCountLabels[2 * c + 1]->setValue(0);
   passivePlayedLabels[c]->setValue(0);
-  sessionRecords[2 * c].songsPlayed = 0;
-  sessionRecords[2 * c + 1].songsPlayed = 0;
+  auto t = training();
+  t->sessions[2 * c].songsPlayed = 0;
+  t->sessions[2 * c + 1].songsPlayed = 0;
 }
 
 void TForm1::enable_quota1Click(QObject* sender) {
   const int s = indexOfSender(enableQuotaBoxes, sender);
   if (s < 0) return;
   const bool on = enableQuotaBoxes[s]->isChecked();
-  sessionRecords[s].quotaEnabled = on;
+  training()->sessions[s].quotaEnabled = on;
   quotaLabels[s]->setVisible(on);
   quotaUpDowns[s]->setVisible(on);
 }
@@ -96,7 +104,7 @@ void arrowStep(TForm1* f, const std::array<UpDown*, 20>& arrows, const std::arra
   if (s < 0) return;
   const Value value = rule(arrows[s]->position(), labels[s]->value());
   labels[s]->setValue(value);
-  f->sessionRecords[s].*field = value;
+  f->training()->sessions[s].*field = value;
 }
 }  // namespace
 

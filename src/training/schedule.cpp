@@ -30,25 +30,25 @@ void writeTraining(tirra::db::Table& settings, int c, bool on) {
 }
 }  // namespace
 
-bool TForm1::inWindow(int s) const { return tirra::training::inWindow(sessionRecords[s], clockHour, clockMinute); }
+bool TForm1::inWindow(int s) {
+  return tirra::training::inWindow(training()->sessions[s], clockHour, clockMinute);
+}
 
 void TForm1::evaluateSession(int s) {
-  SessionRecord& r = sessionRecords[s];
   // The onset group on the page is what counts; the record mirrors it for storage.
-  r.randomOnset = onsetTimingGroups[s]->itemIndex() != 0;
+  const bool randomOnset = onsetTimingGroups[s]->itemIndex() != 0;
+  const bool night = nightTime();
   using tirra::training::Evaluation;
-  switch (tirra::training::evaluateSession(r, clockHour, clockMinute, kRandom, nightTime())) {
-    case Evaluation::Inactive:
-      r.active = false;
-      break;
-    case Evaluation::Begins:
-      startSession(s);
-      break;
-    case Evaluation::StaysActive:
-    case Evaluation::WaitsForOnset:
-    case Evaluation::WaitsForLights:
-      break;
+  Evaluation evaluation;
+  {
+    auto t = training();
+    SessionRecord& r = t->sessions[s];
+    r.randomOnset = randomOnset;
+    evaluation = tirra::training::evaluateSession(r, clockHour, clockMinute, kRandom, night);
+    if (evaluation == Evaluation::Inactive) r.active = false;
   }
+  // A beginning swaps lists and clears counters on screen: not under the lock.
+  if (evaluation == Evaluation::Begins) startSession(s);
 }
 
 // A session begins: lists switched on every channel that asks for it (every other
@@ -56,7 +56,7 @@ void TForm1::evaluateSession(int s) {
 // onset runs these actions once, when its onset comes, not while it waits.
 void TForm1::startSession(int s) {
   const int c = s / 2;
-  const auto begin = tirra::training::beginSession(sessionRecords[s], s, sessionStartCount);
+  const auto begin = tirra::training::beginSession(training()->sessions[s], s, sessionStartCount);
   if (begin.swapLists) {
     std::array<bool, 10> checked{};
     for (int k = 0; k < 10; ++k) checked[k] = switchListsBoxes[k]->isChecked();
@@ -68,8 +68,6 @@ void TForm1::startSession(int s) {
 }
 
 void TForm1::evaluateChannel(int c) {
-  const SessionRecord& first = sessionRecords[2 * c];
-  const SessionRecord& second = sessionRecords[2 * c + 1];
   if (!trainButtons[c]->isChecked()) {
     keyShapes[2 * c]->setVisible(false);
     keyShapes[2 * c + 1]->setVisible(false);
@@ -79,6 +77,12 @@ void TForm1::evaluateChannel(int c) {
   }
   evaluateSession(2 * c);
   evaluateSession(2 * c + 1);
+  SessionRecord first, second;
+  {
+    auto t = training();
+    first = t->sessions[2 * c];
+    second = t->sessions[2 * c + 1];
+  }
   if (first.active || second.active) {
     playbackErrorLabels[c]->setVisible(false);
     boxShapes[c]->setBrushColor(colours::Teal);
@@ -114,7 +118,7 @@ void TForm1::lightsWork() {
   }
   if (nightSinceLastDay) {
     nightSinceLastDay = false;
-    tirra::training::beginTrainingDay(sessionRecords);
+    tirra::training::beginTrainingDay(training()->sessions);
   }
   colours::setBackground(sessionLb, colours::Teal);
   sessionLb->setText("Playbacks");

@@ -41,19 +41,22 @@ static void stepSessionTime(TForm1* f, const std::array<SpinButton*, 40>& family
   const int k = indexOfSender(family, sender);
   if (k < 0) return;
   const EditedTime t = editedTime(k);
-  SessionRecord& r = f->sessionRecords[t.session];
-  std::int32_t& hour = t.end ? r.endHour : r.startHour;
-  std::int32_t& minute = t.end ? r.endMinute : r.startMinute;
-  const SessionTime stepped = step(SessionTime{hour, minute});
-  hour = stepped.hour;
-  minute = stepped.minute;
+  {
+    auto training = f->training();
+    SessionRecord& r = training->sessions[t.session];
+    std::int32_t& hour = t.end ? r.endHour : r.startHour;
+    std::int32_t& minute = t.end ? r.endMinute : r.startMinute;
+    const SessionTime stepped = step(SessionTime{hour, minute});
+    hour = stepped.hour;
+    minute = stepped.minute;
+  }
   f->showSessionTimes(t.session);
   f->evaluateChannel(t.session / 2);
 }
 
 // The start and end as the labels beside the arrows show them, and the window in words.
 void TForm1::showSessionTimes(int s) {
-  const SessionRecord& r = sessionRecords[s];
+  const SessionRecord r = training()->sessions[s];
   using tirra::training::formatSessionTime;
   sessionStartLabels[s]->setText(QString::fromStdString(formatSessionTime(r.startHour, r.startMinute)));
   sessionEndLabels[s]->setText(QString::fromStdString(formatSessionTime(r.endHour, r.endMinute)));
@@ -76,7 +79,7 @@ void TForm1::session_hours1DownClick(QObject* sender) {
 // A session switched on or off by its check box: its panel follows, and the channel's
 // training display at once.
 void TForm1::enableSession(int s) {
-  sessionRecords[s].enabled = sessionBoxes[s]->isChecked();
+  training()->sessions[s].enabled = sessionBoxes[s]->isChecked();
   sessionPanels[s]->setVisible(sessionBoxes[s]->isChecked());
   evaluateChannel(s / 2);
 }
@@ -93,10 +96,10 @@ void TForm1::session_playback_control0Change(QObject* sender) {
   if (s < 0) return;
   const int i = playbackControlCombos[s]->currentIndex();
   if (i == kPassive) {
-    sessionRecords[s].control = kPassive;
+    training()->sessions[s].control = kPassive;
     passivePanels[s]->setVisible(true);
   } else if (i > kPassive) {
-    sessionRecords[s].control = i;
+    training()->sessions[s].control = i;
     passivePanels[s]->setVisible(false);
   }
   evaluateChannel(s / 2);
@@ -110,19 +113,19 @@ void TForm1::session_playback_list0Change(QObject* sender) {
   const int i = playbackListCombos[s]->currentIndex();
   if (i == 0 || i == 1) {
     playbackControlCombos[s]->setEnabled(true);
-    sessionRecords[s].playbackList = i;
+    training()->sessions[s].playbackList = i;
   } else if (i == kKeyPerList) {
     playbackControlCombos[s]->setCurrentIndex(kEitherKey);
-    sessionRecords[s].control = kEitherKey;
+    training()->sessions[s].control = kEitherKey;
     playbackControlCombos[s]->setEnabled(false);
     passivePanels[s]->setVisible(false);
-    sessionRecords[s].playbackList = kKeyPerList;
+    training()->sessions[s].playbackList = kKeyPerList;
   }
 }
 
 void TForm1::onset_timing1Click(QObject* sender) {
   const int s = indexOfSender(onsetTimingGroups, sender);
-  if (s >= 0) sessionRecords[s].randomOnset = onsetTimingGroups[s]->itemIndex() != 0;
+  if (s >= 0) training()->sessions[s].randomOnset = onsetTimingGroups[s]->itemIndex() != 0;
 }
 
 void TForm1::session_lock2Click(QObject* sender) {
@@ -167,5 +170,5 @@ void TForm1::keepListChoiceTriggersFixed() {
   // A session that plays key 1 to the first list and key 2 to the second has its trigger
   // fixed to either key, as its list choice keeps it while the station runs.
   for (int s = 0; s < 20; ++s)
-    if (sessionRecords[s].playbackList == 2) playbackControlCombos[s]->setEnabled(false);
+    if (training()->sessions[s].playbackList == 2) playbackControlCombos[s]->setEnabled(false);
 }

@@ -25,14 +25,17 @@ int flag(bool on) { return on ? 1 : 0; }
 void TForm1::loadSession(int s) {
   if (!sessions.isOpen()) sessions.open();
   sessions.moveTo(s + 1);
-  SessionRecord& r = sessionRecords[s];
   const int c = s / 2;
 
-  r.enabled = sessions.fieldInt("enabled") != 0;
-  sessionBoxes[s]->setChecked(r.enabled);
+  const bool enabled = sessions.fieldInt("enabled") != 0;
+  training()->sessions[s].enabled = enabled;
+  sessionBoxes[s]->setChecked(enabled);
   enableSession(s);
   if (sessionBoxes[s]->isChecked()) sessionPanels[s]->setVisible(true);
 
+  // Read into a copy and written back whole: the key path's lock is never held while
+  // the window does other work.
+  SessionRecord r = training()->sessions[s];
   r.active = sessions.fieldInt("state") != 0;
   r.startHour = sessions.fieldInt("start_hour");
   r.startMinute = sessions.fieldInt("start_min");
@@ -51,6 +54,7 @@ void TForm1::loadSession(int s) {
   // Values no window could have set (hours 99, a negative gap timer, a list number that
   // names no list) are brought into range here; the row keeps them until the next save.
   tirra::training::sanitizeLoaded(r);
+  training()->sessions[s] = r;
 
   if (r.active) boxShapes[c]->setBrushColor(colours::Teal);
   showSessionTimes(s);
@@ -90,7 +94,7 @@ void TForm1::loadSession(int s) {
       break;
     case 2:
       playbackControlCombos[s]->setCurrentIndex(3);
-      r.control = 3;
+      training()->sessions[s].control = 3;
       playbackControlCombos[s]->setEnabled(false);
       passivePanels[s]->setVisible(false);
       break;
@@ -102,7 +106,7 @@ void TForm1::saveSession(int s) {
   // A start-up that stopped before the sessions were read must not overwrite the lab's
   // stored sessions with blank records.
   if (!sessionLoaded[s]) return;
-  const SessionRecord& r = sessionRecords[s];
+  const SessionRecord r = training()->sessions[s];
   if (!sessions.isOpen()) sessions.open();
   sessions.moveTo(s + 1);
   sessions.edit();

@@ -135,7 +135,7 @@ void watchListContents(FileListBox* list, QLabel* song) {
   QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, list, showNotice);
 }
 
-bool soundPlayable(TForm1& form, int c, const QString& stored, int list) {
+bool soundPlayable(TForm1& form, int c, const QString& stored) {
   const QString local = stored.trimmed().isEmpty() ? QString() : tirra::localPath(stored);
   // A sound decoded ahead was checked then: the window reads no file for it now.
   const std::optional<QString> known =
@@ -145,13 +145,6 @@ bool soundPlayable(TForm1& form, int c, const QString& stored, int list) {
   form.playbackErrorLabels[c]->setText(kBadSoundNotice);
   form.playbackErrorLabels[c]->setVisible(true);
   form.boxShapes[c]->setBrushColor(colours::Red);
-  if (list >= 0) {
-    RefusedSounds& told = form.refusedSoundsTold[list];
-    const int reading = form.soundListBoxes[list]->readings();
-    if (told.reading != reading) told = {reading, {}};
-    if (told.files.contains(stored)) return false;
-    told.files.insert(stored);
-  }
   form.systemMessage(QString("Channel %1: cannot play %2: %3").arg(c + 1).arg(stored.isEmpty() ? "(no file)" : stored, why));
   return false;
 }
@@ -165,29 +158,15 @@ void playOnChannel(TForm1& form, int c, const QString& stored) {
 
 }  // namespace tirra::training
 
-// The list a triggered playback of session s uses. A session whose stored list number
-// names no list (only a hand-edited row holds one) plays the channel's first list.
-int TForm1::chooseList(int s) const {
-  return tirra::training::chooseList(s, sessionRecords[s].playbackList, keyInputs[2 * (s / 2)].pecked);
-}
-
-void TForm1::advanceSound(int l) {
-  FileListBox* list = soundListBoxes[l];
-  list->setItemIndex(tirra::training::advanceSound(list->itemIndex(), list->count(), randomSwitchBoxes[l]->isChecked(),
-                                                   autoScrollBoxes[l]->isChecked(), tirra::randomBelow));
-  decodeListAhead(l);
-}
-
 // Each list may hold a twentieth of the engine's decoded sounds; a list of a few songs is
 // held whole, a folder of thousands its next ones. Only names are handed over here: the
 // files are looked at and read on the engine's loader thread.
 void TForm1::decodeListAhead(int l) {
-  constexpr int kMostNamesAhead = 64;
   FileListBox* list = soundListBoxes[l];
   if (!ztBirdEngine1 || !list || !randomSwitchBoxes[l] || !autoScrollBoxes[l]) return;  // before the start-up
   QStringList files;
   for (int i : tirra::training::soundsPlayedNext(list->itemIndex(), list->count(), randomSwitchBoxes[l]->isChecked(),
-                                                 autoScrollBoxes[l]->isChecked(), kMostNamesAhead))
+                                                 autoScrollBoxes[l]->isChecked(), tirra::operant::kMostSoundsAhead))
     files << tirra::localPath(list->path(i));
   tirra::rec::SoundCache& sounds = ztBirdEngine1->sounds();
   sounds.preload(l, files, sounds.limitBytes() / soundListBoxes.size());
@@ -228,7 +207,8 @@ void TForm1::playSoundManually(int l) {
   if (!tirra::training::soundPlayable(*this, c, sound)) return;
   playCountLabels[l]->setValue(playCountLabels[l]->value() + 1);
   tirra::training::playOnChannel(*this, c, sound);
-  sessionRecords[l].gapTimer = tirra::training::gapToTicks(sessionRecords[l].gap, tickRate());
+  auto t = training();
+  t->sessions[l].gapTimer = tirra::training::gapToTicks(t->sessions[l].gap, tickRate());
 }
 
 // Lists a = 2c and b = 2c+1 locked (button down) or free. Free Play buttons are enabled

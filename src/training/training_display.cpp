@@ -20,7 +20,13 @@ void inform(const QString& text) { tirra::prompts().message(tirra::MsgKind::Info
 
 // What the channel's box colours mean, then both of its sessions as they stand.
 void TForm1::showChannelSummary(int c) {
-  inform(QString::fromStdString(tirra::training::channelSummary(sessionRecords[2 * c], sessionRecords[2 * c + 1])));
+  SessionRecord first, second;
+  {
+    auto t = training();
+    first = t->sessions[2 * c];
+    second = t->sessions[2 * c + 1];
+  }
+  inform(QString::fromStdString(tirra::training::channelSummary(first, second)));
 }
 
 void TForm1::Box1MouseDown(QObject* sender) {

@@ -87,7 +87,7 @@ class SessionTick : public tirra::test::StationTest {
       ASSERT_TRUE(tirra::test::waitFor([&] { return form().keypeckJournal_->waiting() == 0; }));
     }
   }
-  SessionRecord& session() { return form().sessionRecords[s]; }
+  SessionRecord& session() { return form().keyPath.unguarded().sessions[s]; }
   double key1Count() { return form().playbackCountLabels[2 * c]->value(); }
   tirra::test::StandInCard card;
 };
@@ -129,7 +129,7 @@ TEST_F(SessionTick, AHeldKeyPlaysAgainAfterEachGapUnlessItMustBeLetGo) {
     form().widget<QCheckBox>("let_go_of_key")->setChecked(k.letGo);
     session().songsPlayed = 0;
     session().gapTimer = 0;
-    form().keyInputs[2 * c].colour = KeyColour::yellow;
+    form().keyPath.unguarded().keys[2 * c].colour = KeyColour::yellow;
     press(1);
     tick(20);
     EXPECT_EQ(session().songsPlayed, k.playbacks) << k.letGo;

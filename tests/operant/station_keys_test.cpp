@@ -40,7 +40,7 @@ TEST_F(StationKeys, APressChangesExactlyItsByteOnTheNextTick) {
   enableCard();
   tick();
   std::uint8_t before[3][100];
-  memcpy(before, form().portLines.bytes, sizeof before);
+  memcpy(before, form().keyPath.unguarded().ports.bytes, sizeof before);
   for (int p = 0; p < 3; ++p)
     for (int l = 0; l < 8; ++l) EXPECT_EQ(before[p][l], 1) << p << "/" << l;  // all released
   ASSERT_EQ(runKeys({"press", "--port", "1", "--line", "5"}).exitCode, 0);
@@ -48,13 +48,13 @@ TEST_F(StationKeys, APressChangesExactlyItsByteOnTheNextTick) {
   for (int p = 0; p < 3; ++p)
     for (int l = 0; l < 100; ++l) {
       const int expected = (p == 1 && l == 5) ? 0 : before[p][l];
-      EXPECT_EQ(form().portLines[p][l], expected) << p << "/" << l;
+      EXPECT_EQ(form().keyPath.unguarded().ports[p][l], expected) << p << "/" << l;
     }
   // Unchecked, the ticks read no more, and no key stays pressed from the last read.
   form().NIcard_exists->setChecked(false);
   tick();
   for (int p = 0; p < 3; ++p)
-    for (int l = 0; l < 100; ++l) EXPECT_EQ(form().portLines[p][l], 1) << p << "/" << l;
+    for (int l = 0; l < 100; ++l) EXPECT_EQ(form().keyPath.unguarded().ports[p][l], 1) << p << "/" << l;
 }
 
 TEST_F(StationKeys, EachTickReadsTheThreePortsWithTheCardsArguments) {
@@ -142,9 +142,9 @@ TEST_F(StationKeys, ClosingWithoutEverEnablingStillCallsStopAndClear) {
 
 TEST_F(StationKeys, AFreshTableWiresKeyKToPortZeroLineTwoKModEight) {
   for (int k = 0; k < 20; ++k) {
-    EXPECT_EQ(form().keyInputs[k].port, 0) << k;
-    EXPECT_EQ(form().keyInputs[k].line, (2 * k) % 8) << k;
-    EXPECT_EQ(form().keyInputs[k].effectorLine, (2 * k + 1) % 8) << k;
+    EXPECT_EQ(form().keyPath.unguarded().keys[k].port, 0) << k;
+    EXPECT_EQ(form().keyPath.unguarded().keys[k].line, (2 * k) % 8) << k;
+    EXPECT_EQ(form().keyPath.unguarded().keys[k].effectorLine, (2 * k + 1) % 8) << k;
   }
   EXPECT_EQ(form().daqDevice, 1);
 }
@@ -162,7 +162,7 @@ TEST_F(StationKeys, ASpinClickRewritesAllFortyRows) {
     EXPECT_EQ(rows[n - 1][2].toInt(), 0) << n;
     EXPECT_EQ(rows[n - 1][3].toInt(), n == 7 ? 7 : (n - 1) % 8) << n;
   }
-  EXPECT_EQ(form().keyInputs[3].line, 7);
+  EXPECT_EQ(form().keyPath.unguarded().keys[3].line, 7);
 }
 
 TEST_F(StationKeys, PortsAndLinesOutsideTheCardAreStoredAsTheyAre) {
@@ -182,7 +182,7 @@ TEST_F(StationKeys, PortsAndLinesOutsideTheCardAreStoredAsTheyAre) {
   EXPECT_EQ(form().keyLevel(1), 1);
   // Port 3 is not on the card: released.
   for (int i = 0; i < 3; ++i) form().widget<SpinButton>("p5s")->clickUp();
-  EXPECT_EQ(form().keyInputs[2].port, 3);
+  EXPECT_EQ(form().keyPath.unguarded().keys[2].port, 3);
   EXPECT_EQ(form().keyLevel(2), 1);
   tick();
   EXPECT_EQ(form().detectShapes[2]->brushColor(), kYellow);
@@ -193,7 +193,7 @@ TEST_F(StationKeys, AClosedTableKeepsTheLabelsAndChangesNothingStored) {
   form().NIDAQ.close();
   form().widget<SpinButton>("p5s")->clickUp();
   EXPECT_EQ(form().widget<NumLab>("p5")->value(), 1);
-  EXPECT_EQ(form().keyInputs[2].port, 1);  // the key follows the label at once
+  EXPECT_EQ(form().keyPath.unguarded().keys[2].port, 1);  // the key follows the label at once
   EXPECT_EQ(db().rows("SELECT recnum, device_ID, port, line FROM nidaq ORDER BY recnum"), before);
 }
 
@@ -208,11 +208,11 @@ TEST_F(StationKeyWiring, AnUnreadableTableLeavesTheDesignedWiring) {
             (QStringList{"could not find NIDAQ table, keys will be assigned with default values",
                          "could not find NIDAQ table. Key pecks wont register"}));
   // Designed wiring: key 1 port 2 line 1, key 7 port 2 line 7, key 9 port 0 line 7.
-  EXPECT_EQ(form().keyInputs[1].port, 2);
-  EXPECT_EQ(form().keyInputs[1].line, 1);
-  EXPECT_EQ(form().keyInputs[7].line, 7);
-  EXPECT_EQ(form().keyInputs[9].port, 0);
-  EXPECT_EQ(form().keyInputs[9].line, 7);
+  EXPECT_EQ(form().keyPath.unguarded().keys[1].port, 2);
+  EXPECT_EQ(form().keyPath.unguarded().keys[1].line, 1);
+  EXPECT_EQ(form().keyPath.unguarded().keys[7].line, 7);
+  EXPECT_EQ(form().keyPath.unguarded().keys[9].port, 0);
+  EXPECT_EQ(form().keyPath.unguarded().keys[9].line, 7);
   EXPECT_FALSE(form().wait->isVisible());
 }
 

@@ -71,12 +71,12 @@ TEST_F(KeySessionWithoutCard, TenSecondsGiveNoPlaybackAndNoRow) {
   prepareChannel(1);
   f.btnStartEngine->click();
   ASSERT_TRUE(f.engineRunning) << messagesShown();
-  ASSERT_TRUE(f.sessionRecords[2].active);
+  ASSERT_TRUE(f.keyPath.unguarded().sessions[2].active);
   for (bool enabled : {true, false}) {
     f.NIcard_exists->setChecked(enabled);
     tick(100);  // ten seconds at the default interval
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.sessionRecords[2].songsPlayed, 0) << enabled;
+    EXPECT_EQ(f.keyPath.unguarded().sessions[2].songsPlayed, 0) << enabled;
     EXPECT_EQ(f.playbackCountLabels[2]->value(), 0) << enabled;
   }
   if (f.keypeckJournal_) {

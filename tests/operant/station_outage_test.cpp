@@ -124,8 +124,8 @@ class StationOutage : public StationTest {
 };
 
 TEST_F(StationOutage, PecksWhileTheServerIsAwayArriveOnceInOrderAndTheTimerKeepsTicking) {
-  SessionRecord& session = form().sessionRecords[s];
-  const auto played = [&](int n) { return session.songsPlayed == n; };
+  // The key clock ticks while the timer runs: the session is read under its lock.
+  const auto played = [&](int n) { return form().training()->sessions[s].songsPlayed == n; };
   Bird bird;
   ASSERT_TRUE(bird.peck(played));
   ASSERT_TRUE(bird.peck(played));

@@ -91,7 +91,7 @@ class TrainingDays : public tirra::test::StationTest {
     }
     return db().rows("SELECT date, song_played FROM key_pecks WHERE song_played <> 'keypeck event' ORDER BY date, time");
   }
-  SessionRecord& session() { return form().sessionRecords[s]; }
+  SessionRecord& session() { return form().keyPath.unguarded().sessions[s]; }
   double key1Count() { return form().playbackCountLabels[2 * c]->value(); }
   tirra::test::StandInCard card;
 };

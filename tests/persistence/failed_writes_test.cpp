@@ -92,7 +92,7 @@ TEST_F(FailedWrites, AClosingAfterARefusalSavesEveryOtherRowAndNamesTheOnesItCou
   f.lightsOn->setValue(lightsBefore == 8 ? 7 : 8);  // held in every channel row
   const int lights = int(f.lightsOn->value());
   for (int s = 0; s < 20; ++s) {
-    f.sessionRecords[s].quota = 30 + s;
+    f.keyPath.unguarded().sessions[s].quota = 30 + s;
     const QString folder = QString("c:\\tirra\\list%1").arg(s);
     ASSERT_TRUE(QDir().mkpath(home().path() + QString("/tirra/list%1").arg(s)));
     f.soundListBoxes[s]->setFolder(folder);

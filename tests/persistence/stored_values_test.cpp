@@ -82,7 +82,7 @@ const StoredValuesCase kCases[] = {
      [](TForm1& f, const tirra::test::FreshDatabase&) {
        // Hours and minutes clamped into the day, no negative gap timer or quota, a list
        // number that names no list reads as the first list.
-       const SessionRecord& first = f.sessionRecords[0];
+       const SessionRecord& first = f.keyPath.unguarded().sessions[0];
        EXPECT_EQ(first.startHour, 24);
        EXPECT_EQ(first.endHour, 0);
        EXPECT_EQ(first.startMinute, 59);
@@ -90,9 +90,9 @@ const StoredValuesCase kCases[] = {
        EXPECT_EQ(first.gapTimer, 0);
        EXPECT_EQ(first.quota, 0);
        EXPECT_EQ(first.playbackList, 0);
-       EXPECT_EQ(f.sessionRecords[1].startHour, 0);
-       EXPECT_EQ(f.sessionRecords[1].endHour, 24);
-       EXPECT_EQ(f.sessionRecords[1].playbackList, 0);
+       EXPECT_EQ(f.keyPath.unguarded().sessions[1].startHour, 0);
+       EXPECT_EQ(f.keyPath.unguarded().sessions[1].endHour, 24);
+       EXPECT_EQ(f.keyPath.unguarded().sessions[1].playbackList, 0);
      }},
     {"nidaq",
      {"ALTER TABLE nidaq MODIFY line int, MODIFY port int, MODIFY device_ID int",

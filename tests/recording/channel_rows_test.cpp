@@ -400,10 +400,10 @@ TEST_F(ChannelRows, SaveDefaultWritesQuotaAndFeedbackIntoTheBirdRows) {
   };
   // A bird row takes the quota of its channel's first session (2c), never the second's.
   for (const Case& k : cases) {
-    form().sessionRecords[2 * k.c].quotaEnabled = k.quotaOn;
-    form().sessionRecords[2 * k.c].quota = k.quota;
-    form().sessionRecords[2 * k.c + 1].quotaEnabled = !k.quotaOn;
-    form().sessionRecords[2 * k.c + 1].quota = 777;
+    form().keyPath.unguarded().sessions[2 * k.c].quotaEnabled = k.quotaOn;
+    form().keyPath.unguarded().sessions[2 * k.c].quota = k.quota;
+    form().keyPath.unguarded().sessions[2 * k.c + 1].quotaEnabled = !k.quotaOn;
+    form().keyPath.unguarded().sessions[2 * k.c + 1].quota = 777;
     form().biofeedbackBoxes[k.c]->setChecked(k.feedback);
   }
   ASSERT_TRUE(pressSaveDefault());
@@ -419,7 +419,7 @@ TEST_F(ChannelRows, SaveDefaultWritesQuotaAndFeedbackIntoTheBirdRows) {
 }
 
 TEST_F(ChannelRows, SaveConfirmsAtTheTopLeft) {
-  form().sessionRecords[8].quota = 17;  // channel 5's first session
+  form().keyPath.unguarded().sessions[8].quota = 17;  // channel 5's first session
   ASSERT_TRUE(pressSave());
   ASSERT_EQ(prompts().messages(), QStringList{"Configuration saved."});
   EXPECT_EQ(prompts().transcript[0].kind, tirra::MsgKind::Information);

@@ -138,7 +138,7 @@ QStringList stateOf(TForm1& f) {
     out << QString("recordingsToday%1=%2").arg(c).arg(f.recordingsToday[c]);
   }
   for (int s = 0; s < 20; ++s) {
-    const SessionRecord& r = f.sessionRecords[s];
+    const SessionRecord& r = f.keyPath.unguarded().sessions[s];
     out << QString("session%1 %2 %3 %4 %5 %6 %7 %8 %9")
                .arg(s)
                .arg(r.gapTimer)
@@ -223,7 +223,7 @@ TEST_F(Defaults, RestoreResetsSessionsChannelsAndFoldersAndWritesNothing) {
   TForm1& f = form();
   f.engineRunning = true;
   f.recordingsToday.fill(4);
-  for (auto& s : f.sessionRecords) {
+  for (auto& s : f.keyPath.unguarded().sessions) {
     s.quota = 3;
     s.quotaEnabled = false;
     s.gap = 1.5f;
@@ -239,7 +239,7 @@ TEST_F(Defaults, RestoreResetsSessionsChannelsAndFoldersAndWritesNothing) {
   EXPECT_FALSE(f.engineRunning);
   EXPECT_EQ(f.daqDevice, 1);
   for (int s = 0; s < 20; ++s) {
-    const SessionRecord& r = f.sessionRecords[s];
+    const SessionRecord& r = f.keyPath.unguarded().sessions[s];
     EXPECT_EQ(r.gapTimer, 15) << s;  // 10 ticks a second x the gap as it was
     EXPECT_EQ(r.quota, 10);
     EXPECT_TRUE(r.quotaEnabled);

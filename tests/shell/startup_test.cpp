@@ -72,7 +72,7 @@ TEST(StartUp, SecondStartCreatesNothingAndKeepsTheRows) {
     EXPECT_EQ(first.db().scalar("SELECT COUNT(*) FROM nidaq").toInt(), 40);
     EXPECT_EQ(first.db().scalar("SELECT line FROM nidaq WHERE recnum=1").toInt(), 6);
     // The stored wiring reached the key labels.
-    EXPECT_EQ(again->keyInputs[0].line, 6);
+    EXPECT_EQ(again->keyPath.unguarded().keys[0].line, 6);
   }
 }
 

@@ -75,7 +75,7 @@ TEST_F(StrictServer, AStationStartMakesAllTablesAndReadsTheirRows) {
     EXPECT_EQ(f.saveEdits[c]->text(), QString("c:\\tirra\\in%1").arg(c + 1)) << c;
   }
   EXPECT_EQ(f.daqDevice, 1);
-  EXPECT_EQ(f.keyInputs[3].line, 6);
+  EXPECT_EQ(f.keyPath.unguarded().keys[3].line, 6);
 
   // A bird joins the register through the station's own session with the zero-date
   // defaults, and reads back without dates.

@@ -192,9 +192,9 @@ TEST_F(PlaybackSettings, ResetGivesBothSessionsTheirFullQuotaAgain) {
   train(0)->click();
   // What a morning of training leaves behind: session 1 has used its quota of 10 and
   // waits out a gap, the counters and the recordings bar are up (channel 2's too).
-  form().sessionRecords[0].songsPlayed = 10;
-  form().sessionRecords[0].gapTimer = 7;
-  form().sessionRecords[1].songsPlayed = 4;
+  form().keyPath.unguarded().sessions[0].songsPlayed = 10;
+  form().keyPath.unguarded().sessions[0].gapTimer = 7;
+  form().keyPath.unguarded().sessions[1].songsPlayed = 4;
   form().playbackCountLabels[0]->setValue(6);
   form().playbackCountLabels[1]->setValue(4);
   form().passivePlayedLabels[0]->setValue(3);
@@ -253,9 +253,9 @@ TEST_F(StoredSettings, OneClickStepsFromTheValueLoaded) {
                                                 : form().passiveOddsLabels[4];
     EXPECT_EQ(value->text(), c.shown) << c.control << " " << c.clicks;
   }
-  EXPECT_EQ(form().sessionRecords[4].quota, 4);
-  EXPECT_FLOAT_EQ(form().sessionRecords[4].gap, 2.9f);
-  EXPECT_FLOAT_EQ(form().sessionRecords[4].odds, 0.24f);
+  EXPECT_EQ(form().keyPath.unguarded().sessions[4].quota, 4);
+  EXPECT_FLOAT_EQ(form().keyPath.unguarded().sessions[4].gap, 2.9f);
+  EXPECT_FLOAT_EQ(form().keyPath.unguarded().sessions[4].odds, 0.24f);
 }
 
 // The sessions page's Train buttons stand as the Main page's from the start.

@@ -226,7 +226,7 @@ TEST_F(SessionEditor, LockGreysTheChannelsSessionsAndUnlockFreesEveryOne) {
                                  f.gapUpDowns[s],        f.passiveOddsUpDowns[s],   f.playbackControlCombos[s],
                                  f.playbackListCombos[s]};
   };
-  const auto before = form().sessionRecords;
+  const auto before = form().keyPath.unguarded().sessions;
 
   lock->click();
   EXPECT_EQ(lock->text(), "Unlock");
@@ -240,7 +240,7 @@ TEST_F(SessionEditor, LockGreysTheChannelsSessionsAndUnlockFreesEveryOne) {
   EXPECT_TRUE(form().sessionBoxes[1]->isEnabled());
   EXPECT_FALSE(form().widget<SpinButton>("session_hours4")->isHidden());
   EXPECT_FALSE(form().widget<SpinButton>("session_min9")->isHidden());
-  EXPECT_EQ(form().sessionRecords, before);  // the lock changes no session
+  EXPECT_EQ(form().keyPath.unguarded().sessions, before);  // the lock changes no session
 
   lock->click();
   EXPECT_EQ(lock->text(), "Lock");

@@ -40,7 +40,7 @@ class FreshSessions : public StationTest {};
 TEST_F(FreshSessions, LoadAsTheirDefaultRowsSay) {
   for (int s = 0; s < 20; ++s) {
     SCOPED_TRACE(s);
-    const SessionRecord& r = form().sessionRecords[s];
+    const SessionRecord& r = form().keyPath.unguarded().sessions[s];
     EXPECT_FALSE(r.enabled);
     EXPECT_FALSE(r.active);
     EXPECT_EQ(r.quota, 10);
@@ -94,7 +94,7 @@ class StoredSessions : public StationTest {
 };
 
 TEST_F(StoredSessions, KeyOneToListOneKeyTwoToListTwoForcesEitherKey) {
-  const SessionRecord& r = form().sessionRecords[2];
+  const SessionRecord& r = form().keyPath.unguarded().sessions[2];
   EXPECT_EQ(r.playbackList, 2);
   EXPECT_EQ(r.control, 3);
   EXPECT_EQ(form().playbackListCombos[2]->currentIndex(), 2);
@@ -110,7 +110,7 @@ TEST_F(StoredSessions, KeyOneToListOneKeyTwoToListTwoForcesEitherKey) {
 }
 
 TEST_F(StoredSessions, ImpossibleValuesLoadInRangeAndTheRowKeepsThemUntilASave) {
-  const SessionRecord& r = form().sessionRecords[8];
+  const SessionRecord& r = form().keyPath.unguarded().sessions[8];
   EXPECT_EQ(r.gapTimer, 0);
   EXPECT_EQ(r.quota, 0);
   EXPECT_EQ(r.startHour, 24);
@@ -129,16 +129,16 @@ TEST_F(StoredSessions, ImpossibleValuesLoadInRangeAndTheRowKeepsThemUntilASave) 
 
 TEST_F(StoredSessions, AnActiveSessionAndItsPendingGapSurviveARestart) {
   // Channel 6 is not training (its Train button is up), so nothing re-evaluates it.
-  EXPECT_TRUE(form().sessionRecords[12].active);
-  EXPECT_EQ(form().sessionRecords[12].gapTimer, 25);
+  EXPECT_TRUE(form().keyPath.unguarded().sessions[12].active);
+  EXPECT_EQ(form().keyPath.unguarded().sessions[12].gapTimer, 25);
   EXPECT_EQ(form().boxShapes[6]->brushColor(), colours::Teal);
   closeWindow(form());
   EXPECT_EQ(sessionColumn(12, "state").toInt(), 1);
   EXPECT_EQ(sessionColumn(12, "gap_timer").toInt(), 25);
   auto again = tirra::test::startStationHere();
-  EXPECT_TRUE(again->sessionRecords[12].active);
-  EXPECT_EQ(again->sessionRecords[12].gapTimer, 25);
-  EXPECT_EQ(again->sessionRecords[12].songsPlayed, 0);
+  EXPECT_TRUE(again->keyPath.unguarded().sessions[12].active);
+  EXPECT_EQ(again->keyPath.unguarded().sessions[12].gapTimer, 25);
+  EXPECT_EQ(again->keyPath.unguarded().sessions[12].songsPlayed, 0);
 }
 
 // Every stored column of all twenty rows comes back unchanged through a load and a save.
@@ -260,8 +260,8 @@ TEST_F(TrainingDisplay, BoxFollowsTheWindowsKeysAndPassiveSignFollowTheEnabledSe
   for (const Moment& m : moments) {
     SCOPED_TRACE(QString("%1:%2").arg(m.hour).arg(m.minute).toStdString());
     at(m.hour, m.minute);
-    EXPECT_EQ(form().sessionRecords[2 * c].active, m.firstActive);
-    EXPECT_EQ(form().sessionRecords[2 * c + 1].active, m.secondActive);
+    EXPECT_EQ(form().keyPath.unguarded().sessions[2 * c].active, m.firstActive);
+    EXPECT_EQ(form().keyPath.unguarded().sessions[2 * c + 1].active, m.secondActive);
     const bool any = m.firstActive || m.secondActive;
     EXPECT_EQ(box()->brushColor(), any ? colours::Teal : colours::Black);
     EXPECT_EQ(shown(notice()), !any);
@@ -282,23 +282,23 @@ TEST_F(TrainingDisplay, TrainingColumnFollowsTheTrainButton) {
   EXPECT_FALSE(shown(form().playingImages[c]));
   // Sessions keep their state while the button is up, whatever the clock.
   at(17, 0);
-  EXPECT_TRUE(form().sessionRecords[2 * c].active);
+  EXPECT_TRUE(form().keyPath.unguarded().sessions[2 * c].active);
 }
 
 TEST_F(TrainingDisplay, AtNightTheScheduleRestsAndSessionsKeepTheirState) {
   at(10, 0);
-  ASSERT_TRUE(form().sessionRecords[2 * c].active);
+  ASSERT_TRUE(form().keyPath.unguarded().sessions[2 * c].active);
   form().lightsOff->setValue(15);  // lights off at 15:00
   at(15, 30);
   EXPECT_EQ(form().sessionLb->text(), "Lights off");
-  EXPECT_TRUE(form().sessionRecords[2 * c].active);  // not evaluated at night
+  EXPECT_TRUE(form().keyPath.unguarded().sessions[2 * c].active);  // not evaluated at night
   form().dont_train_at_night->setChecked(true);
   at(15, 31);
   EXPECT_EQ(form().sessionLb->text(), "Training off");
   form().lightsOff->setValue(21);
   at(16, 30);
   EXPECT_EQ(form().sessionLb->text(), "Playbacks");
-  EXPECT_FALSE(form().sessionRecords[2 * c].active);
+  EXPECT_FALSE(form().keyPath.unguarded().sessions[2 * c].active);
 }
 
 TEST_F(TrainingDisplay, BeginningAgainResetsTheCountersItOwns) {
@@ -306,14 +306,14 @@ TEST_F(TrainingDisplay, BeginningAgainResetsTheCountersItOwns) {
   form().playbackCountLabels[2 * c]->setValue(7);
   form().playbackCountLabels[2 * c + 1]->setValue(5);
   form().passivePlayedLabels[c]->setValue(3);
-  form().sessionRecords[2 * c].songsPlayed = 4;
+  form().keyPath.unguarded().sessions[2 * c].songsPlayed = 4;
   // Train released and pressed again inside the window: the session begins again.
   form().trainButtons[c]->setChecked(false);
-  form().sessionRecords[2 * c].active = false;
+  form().keyPath.unguarded().sessions[2 * c].active = false;
   form().trainButtons[c]->setChecked(true);
   form().evaluateChannel(c);
-  EXPECT_TRUE(form().sessionRecords[2 * c].active);
-  EXPECT_EQ(form().sessionRecords[2 * c].songsPlayed, 0);
+  EXPECT_TRUE(form().keyPath.unguarded().sessions[2 * c].active);
+  EXPECT_EQ(form().keyPath.unguarded().sessions[2 * c].songsPlayed, 0);
   EXPECT_EQ(form().playbackCountLabels[2 * c]->value(), 0);
   EXPECT_EQ(form().playbackCountLabels[2 * c + 1]->value(), 0);  // either key: both counts
   EXPECT_EQ(form().passivePlayedLabels[c]->value(), 3);          // a passive beginning clears it

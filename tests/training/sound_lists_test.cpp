@@ -166,11 +166,11 @@ TEST_F(SoundLists, AFolderWithoutSoundsLeavesAnEmptyListThatSaysWhy) {
 // A session of channel 1 begins: its window holds the clock (10:00) and its Train button
 // is down, so checking its box starts it.
 void beginSession(TForm1& f, int s) {
-  f.sessionRecords[s].startHour = 10;
-  f.sessionRecords[s].endHour = 11;
+  f.keyPath.unguarded().sessions[s].startHour = 10;
+  f.keyPath.unguarded().sessions[s].endHour = 11;
   f.trainButtons[s / 2]->setChecked(true);
   f.sessionBoxes[s]->click();
-  ASSERT_TRUE(f.sessionRecords[s].active);
+  ASSERT_TRUE(f.keyPath.unguarded().sessions[s].active);
 }
 
 TEST_F(SoundLists, ASessionBeginningSwapsTheChannelsTwoListsWithTheirSelections) {

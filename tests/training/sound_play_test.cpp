@@ -77,8 +77,8 @@ TEST_F(ManualPlay, PlaysTheChannelsSoundCountsTheListAndHoldsItsSessionBack) {
   EXPECT_EQ(bird->GetLongValue(10), 0) << "recording goes on";
   EXPECT_EQ(count(1), 1);
   EXPECT_EQ(count(0), 0);
-  EXPECT_EQ(f.sessionRecords[1].gapTimer, 20);
-  EXPECT_EQ(f.sessionRecords[0].gapTimer, 0);
+  EXPECT_EQ(f.keyPath.unguarded().sessions[1].gapTimer, 20);
+  EXPECT_EQ(f.keyPath.unguarded().sessions[0].gapTimer, 0);
   ASSERT_TRUE(waitFor([&] { return finished == 1; }));
   // The device plays what it is given a buffer behind the stream.
   EXPECT_TRUE(waitFor([&] { return contains(played(), songFor("b.wav")); })) << "b.wav came out of channel 1's output";
@@ -91,7 +91,7 @@ TEST_F(ManualPlay, PlaysTheChannelsSoundCountsTheListAndHoldsItsSessionBack) {
   f.playButtons[0]->click();
   EXPECT_EQ(bird->GetLongValue(10), 1);
   EXPECT_EQ(count(0), 1);
-  EXPECT_EQ(f.sessionRecords[0].gapTimer, 6);
+  EXPECT_EQ(f.keyPath.unguarded().sessions[0].gapTimer, 6);
   ASSERT_TRUE(waitFor([&] { return finished == 2; }));
   EXPECT_EQ(bird->GetLongValue(10), 0);
   EXPECT_TRUE(waitFor([&] { return contains(played(), songFor("a.wav")); }));
@@ -175,7 +175,7 @@ TEST_F(ManualPlay, AFileThatIsNotAPlayableWavIsRefusedAndNamedInSystemMessages) 
     EXPECT_EQ(f.playbackErrorLabels[0]->text(), "Bad sound file");
     EXPECT_EQ(f.boxShapes[0]->brushColor(), colours::Red);
     EXPECT_EQ(count(0), 0) << "nothing played, nothing counted";
-    EXPECT_EQ(f.sessionRecords[0].gapTimer, 0) << "and no gap";
+    EXPECT_EQ(f.keyPath.unguarded().sessions[0].gapTimer, 0) << "and no gap";
     EXPECT_EQ(bird->GetLongValue(10), 0);
   }
   EXPECT_TRUE(st->prompts().messages().isEmpty()) << st->prompts().messages().join(" | ").toStdString();

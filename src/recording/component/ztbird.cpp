@@ -114,6 +114,7 @@ float TztBird::GetFloatValue(int id) const { return floats_.value(id, 0.0f); }
 
 void TztBird::SetLongValue(int id, std::int32_t value) {
   longs_[id] = value;
+  if (id == LongValue::PlaybackVolume) playbackVolume_.store(value);
   if (id == LongValue::InputChannel) refreshInputDescription();
   if (id == LongValue::OutputChannel) refreshOutputDescription();
   if (runtime_) {
@@ -199,7 +200,11 @@ void TztBird::postConfiguration() {
 }
 
 void TztBird::TriggerSound() {
-  const QString stored = strings_.value(StringValue::PlaybackSound);
+  playFromAnyThread(strings_.value(StringValue::PlaybackSound), false);
+}
+
+void TztBird::playFromAnyThread(const QString& stored, bool suspendRecording) {
+  std::lock_guard lock(outletMutex_);
   ++soundsAsked_;
   if (!runtime_) {
     // Nothing plays on a channel the engine does not run; the station hears why.
@@ -210,11 +215,23 @@ void TztBird::TriggerSound() {
     }, Qt::QueuedConnection);
     return;
   }
+  if (suspendRecording) {
+    ChannelCommand pause;
+    pause.kind = ChannelCommand::Kind::Suspend;
+    pause.value = Suspend::Pause;
+    runtime_->post(std::move(pause));
+  }
   ChannelCommand c;
   c.kind = ChannelCommand::Kind::Play;
   c.file = stored.trimmed().isEmpty() ? QString() : tirra::localPath(stored);
-  c.gain = tirra::rec::volumeGain(longs_.value(LongValue::PlaybackVolume));
+  c.gain = tirra::rec::volumeGain(playbackVolume_.load());
   runtime_->post(std::move(c));
+}
+
+void TztBird::notePlayedElsewhere(const QString& stored, bool suspended) {
+  strings_[StringValue::PlaybackSound] = stored;
+  if (suspended) longs_[LongValue::Suspend] = Suspend::Pause;
+  update();
 }
 
 void TztBird::InvokeConfigureDlg() {
@@ -290,7 +307,10 @@ void TztBird::deliverMessage(const QString& message) {
 }
 
 void TztBird::attachRuntime(tirra::rec::ChannelRuntime* runtime) {
-  runtime_ = runtime;
+  {
+    std::lock_guard lock(outletMutex_);
+    runtime_ = runtime;
+  }
   runtime_->setViewWidth(width());
   display_.clear();
   FrameClock::attach(this);
@@ -302,7 +322,10 @@ void TztBird::detachRuntime() {
   lastStatus_ = runtime_->status();
   lastStatus_.running = false;
   lastStatus_.recording = false;
-  runtime_ = nullptr;
+  {
+    std::lock_guard lock(outletMutex_);
+    runtime_ = nullptr;
+  }
   FrameClock::detach(this);
   update();
 }

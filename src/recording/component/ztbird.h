@@ -23,7 +23,9 @@
 #include <QHash>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "recording/component/channel_runtime.h"
 #include "recording/component/waveform_view.h"
@@ -50,8 +52,13 @@ class TztBird : public QWidget {
   // Plays the WAV file named by string value 2; notification 6 follows when it ends, 7
   // when it never started.
   void TriggerSound();
+  // The same from any thread (the key clock's): plays `stored` now, first suspending
+  // the channel's recording when asked (as long 10 = 1 does). The values the window reads
+  // (string 2, long 10) follow when the window calls notePlayedElsewhere.
+  void playFromAnyThread(const QString& stored, bool suspendRecording);
+  void notePlayedElsewhere(const QString& stored, bool suspended);
   // Sounds asked for by TriggerSound and not yet answered with notification 6 or 7.
-  int soundsAsked() const { return soundsAsked_; }
+  int soundsAsked() const { return soundsAsked_.load(); }
   // The control's own modal setup dialog (input and output devices, bird name).
   void InvokeConfigureDlg();
 
@@ -108,10 +115,14 @@ class TztBird : public QWidget {
   QHash<int, QString> strings_;
   QHash<int, float> floats_;
 
+  // Set and cleared by the window under outletMutex_, which a playback from another
+  // thread holds while it posts to the runtime.
   tirra::rec::ChannelRuntime* runtime_ = nullptr;  // while the engine runs
+  std::mutex outletMutex_;
+  std::atomic<std::int32_t> playbackVolume_{0};  // long 13, for playbacks from any thread
   tirra::rec::ChannelStatus lastStatus_;
   QString message_;
-  int soundsAsked_ = 0;
+  std::atomic<int> soundsAsked_{0};
   bool held_ = false;
   QString heldWhy_;
   tirra::rec::WaveformDisplay display_;
