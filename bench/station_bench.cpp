@@ -73,7 +73,7 @@ void BM_KeyReadAndDetectorsPerTick(benchmark::State& state) {
   TForm1* form = started.form.get();
   form->NIcard_exists->setChecked(true);
   form->readKeyLines();
-  if (form->portLines[0][4] != 0 || form->portLines[0][3] != 1) {
+  if (form->keyPath.unguarded().ports[0][4] != 0 || form->keyPath.unguarded().ports[0][3] != 1) {
     state.SkipWithError("the reads do not see the stand-in's state file");
     return;
   }
@@ -92,7 +92,7 @@ void BM_EvaluateTenChannels(benchmark::State& state) {
   TForm1* form = started.form.get();
   for (int c = 0; c < 10; ++c) {
     for (int s : {2 * c, 2 * c + 1}) {
-      SessionRecord& r = form->sessionRecords[s];
+      SessionRecord& r = form->keyPath.unguarded().sessions[s];
       r.enabled = true;
       r.control = s % 2 ? 0 : 3;
       r.startHour = s % 2 ? 0 : 1;

@@ -10,7 +10,11 @@
 //    (median, 99th percentile, max) it shows how late the event loop wakes;
 //  - within_2ms_pct, late_p99_ms and latest_ms: how late each tick ran against its
 //    deadline (the ticks of one firing taken as the latest deadlines passed; ticks let go
-//    after a long stall count as late).
+//    after a long stall count as late);
+//  - key_ticks_pct, key_within_2ms_pct and key_latest_ms: the same for the key clock, the
+//    thread that reads the keys, decides and starts the playbacks at its own deadlines
+//    (key_realtime 1 when the system granted it its real-time priority). The goals of
+//    the keys' tick are met here; the window's tick shows what the window keeps doing.
 //
 //   tick_rate_bench [--seconds=N] [--no-sound] [--coarse-timer] [benchmark options]
 //
@@ -103,6 +107,12 @@ void BM_TicksHeld(benchmark::State& state) {
     loop.exec();
     form.Timer1->stop();
     const double ran = std::chrono::duration<double>(Clock::now() - begin).count();
+    // The key clock starts at the timer's first firing and runs until stopped: its figures
+    // are this run's, and the next run starts it afresh.
+    const tirra::operant::KeyClock::Lateness key =
+        form.keyClock ? form.keyClock->lateness() : tirra::operant::KeyClock::Lateness{};
+    const bool realTime = form.keyClock && form.keyClock->realTime();
+    form.stopKeyClock();
     const double ticks = static_cast<double>(form.ticksRun - ticksBefore);
 
     std::vector<double> gaps;
@@ -124,11 +134,15 @@ void BM_TicksHeld(benchmark::State& state) {
     std::vector<double> lateSorted = lateMs;
     std::sort(lateSorted.begin(), lateSorted.end());
     state.counters["late_p99_ms"] = percentile(lateSorted, 0.99);
+    state.counters["key_ticks_pct"] = 100.0 * static_cast<double>(key.ticks) / due;
+    state.counters["key_within_2ms_pct"] = 100.0 * static_cast<double>(key.within2ms) / due;
+    state.counters["key_latest_ms"] = static_cast<double>(key.latestNs) / 1e6;
+    state.counters["key_realtime"] = realTime ? 1 : 0;
   }
   if (gSound) form.btnStopEngine->click();
   state.SetLabel(std::string(gSound ? "ten channels recording; " : "not recording; ") +
                  (gCoarse ? "coarse timer; " : "") +
-                 (intervalMs == 1 ? "goal: held_pct >= 99.5; within_2ms_pct >= 99 and latest_ms <= 10"
+                 (intervalMs == 1 ? "goal (the keys' tick): key_within_2ms_pct >= 99 and key_latest_ms <= 10"
                                   : "goal: held_pct >= 99.5, p99 near the interval"));
 }
 BENCHMARK(BM_TicksHeld)->ArgName("interval_ms")->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);

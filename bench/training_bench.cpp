@@ -70,7 +70,7 @@ void trainAllChannelsOnKeys(TForm1* form) {
   form->clockHour = 10;
   for (int c = 0; c < 10; ++c) {
     for (int s : {2 * c, 2 * c + 1}) {
-      SessionRecord& r = form->sessionRecords[s];
+      SessionRecord& r = form->keyPath.unguarded().sessions[s];
       r.enabled = true;
       r.control = s % 2 ? 1 : 3;
       r.startHour = 0;
@@ -89,7 +89,7 @@ void BM_FullTickTwentyKeySessions(benchmark::State& state) {
   if (!startRecording(form)) return state.SkipWithError("recording did not start");
   trainAllChannelsOnKeys(form);
   int active = 0;
-  for (const SessionRecord& r : form->sessionRecords) active += r.active && r.control != 0;
+  for (const SessionRecord& r : form->keyPath.unguarded().sessions) active += r.active && r.control != 0;
   if (active != 20) return state.SkipWithError("not every session is active on keys");
   for (auto _ : state) form->Timer1Timer();
   form->btnStopEngine->click();
@@ -140,7 +140,7 @@ void BM_PeckToSound(benchmark::State& state) {
   form->widget<QCheckBox>("key_track")->setChecked(false);
   form->soundListBoxes[2 * c]->setFolder(QStringLiteral("c:\\tirra\\songs"));
   form->soundListBoxes[2 * c]->setItemIndex(0);
-  SessionRecord& session = form->sessionRecords[2 * c];
+  SessionRecord& session = form->keyPath.unguarded().sessions[2 * c];
   session.enabled = true;
   session.control = 1;
   session.startHour = 0;
@@ -165,18 +165,19 @@ void BM_PeckToSound(benchmark::State& state) {
   for (auto _ : state) {
     // The key let go and seen so, the last sound played out.
     setKey3(false);
-    runEventsUntil([&] { return form->keyInputs[2 * c].colour == KeyColour::yellow; }, 10000);
+    runEventsUntil([&] { return form->training()->keys[2 * c].colour == KeyColour::yellow; }, 10000);
     // The peck falls at any moment of a tick, as a bird's does.
     runEventsUntil([] { return false; }, static_cast<int>(soundMs) + 200 + phase(random));
     pipeBytes += out.queued();
     out.markSilence();
-    const int played = session.songsPlayed;
+    const int played = form->training()->sessions[2 * c].songsPlayed;
 
     const auto pecked = std::chrono::steady_clock::now();
     setKey3(true);
     const bool heard =
         runEventsUntil([&] { return out.firstSoundSinceMark() != tirra::test::PacedSink::Clock::time_point{}; }, 10000);
-    if (!heard || session.songsPlayed != played + 1) return state.SkipWithError("the peck was not heard");
+    if (!heard || form->training()->sessions[2 * c].songsPlayed != played + 1)
+      return state.SkipWithError("the peck was not heard");
     const double seconds = std::chrono::duration<double>(out.firstSoundSinceMark() - pecked).count();
     state.SetIterationTime(seconds);
     heardMs.push_back(1000.0 * seconds);
