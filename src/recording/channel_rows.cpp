@@ -263,6 +263,7 @@ void TForm1::saveChannelRow(int c) {
   for (const auto& [column, value] : now)
     if (column.startsWith("settings.")) current.setField(column.mid(9), stored(column, value));
   current.post();
+  saveOutputPeriod(c);
 }
 
 void TForm1::saveAllChannels() {

@@ -26,6 +26,11 @@
   // channel rows (channel_rows.cpp)
   void loadChannelRow(int c);
   void saveChannelRow(int c);
+  // the output period of each channel's setup dialog, in the station's own table
+  // channel_outputs (output_periods.cpp): read after the channel rows, saved with them
+  void loadOutputPeriods();
+  void saveOutputPeriod(int c);
+  std::array<std::int32_t, 10> storedOutputPeriods{};  // as the table holds them (0: none)
   // Values are written back as they were loaded unless their control was changed since
   // the start-up: a start and a close change no stored value by themselves.
   tirra::db::ColumnValues channelRowValues(int c) const;

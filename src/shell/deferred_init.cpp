@@ -115,6 +115,7 @@ void TForm1::loadSessionsAndChannels() {
     loadChannelRow(c);
     refreshChannelPanel(c);
   }
+  loadOutputPeriods();
   // The channel load frees every session's controls of an unlocked channel.
   keepListChoiceTriggersFixed();
 }

@@ -66,6 +66,7 @@ QList<AudioDevice> AudioSession::devices() const {
     d.name = QString::fromUtf8(info->name);
     d.maxInputs = info->maxInputChannels;
     d.maxOutputs = info->maxOutputChannels;
+    d.lowOutputLatencyMs = 1000.0 * info->defaultLowOutputLatency;
     out.append(d);
   }
   return out;

@@ -19,6 +19,7 @@ struct AudioDevice {
   QString name;         // the device name, stored as the device identifier
   int maxInputs = 0;
   int maxOutputs = 0;
+  double lowOutputLatencyMs = 0;  // the device's own lowest output latency, as it reports it
   QString label() const { return name + QStringLiteral(" (") + module + ')'; }
 };
 

@@ -49,6 +49,7 @@ struct LongValue {
     OutputChannel = 27,
     OutputPan = 28,
     OutputGain = 29,
+    OutputPeriod = 30,     // the output's period in frames; 0 for kOutputFramesPerBuffer
   };
 };
 

@@ -20,6 +20,9 @@ inline constexpr unsigned long kFramesPerBuffer = 1024;
 // An output's period by default: a sound starts at most this much after it is handed over
 // (5.8 ms), besides what the device itself holds.
 inline constexpr unsigned long kOutputFramesPerBuffer = 256;
+// The periods a channel's setup dialog offers; a device's output runs at the shortest
+// period of the channels playing on it.
+inline constexpr std::int32_t kOutputPeriodChoices[] = {64, 128, 256, 512, 1024};
 // A source that fails, or cannot start, is tried again this often.
 inline constexpr std::chrono::milliseconds kRetryInputEvery{3000};
 

@@ -13,7 +13,9 @@
 
 #include "platform/prompts.h"
 #include "recording/component/bird_name.h"
+#include "recording/component/input_source.h"
 #include "recording/component/song_files.h"
+#include "recording/component/wav_files.h"
 
 namespace tirra::rec {
 
@@ -23,6 +25,10 @@ namespace {
 constexpr int kNone = -1;
 constexpr int kAbsent = -2;
 constexpr int kFile = -3;
+// "256 frames (5.8 ms)"
+QString periodText(std::int32_t frames) {
+  return QStringLiteral("%1 frames (%2 ms)").arg(frames).arg(1000.0 * frames / kSampleRate, 0, 'f', 1);
+}
 }  // namespace
 
 BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QString& problem,
@@ -41,6 +47,17 @@ BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QStrin
   outputDevice_->setObjectName(QStringLiteral("outputDevice"));
   outputChannel_ = new QComboBox(this);
   outputChannel_->setObjectName(QStringLiteral("outputChannel"));
+  // How much sound the output mixes at a time: a playback starts at the next period, so a
+  // shorter period answers sooner and wakes the machine more often.
+  outputPeriod_ = new QComboBox(this);
+  outputPeriod_->setObjectName(QStringLiteral("outputPeriod"));
+  const std::int32_t period = current.outputPeriod > 0 ? current.outputPeriod : std::int32_t(kOutputFramesPerBuffer);
+  for (std::int32_t frames : kOutputPeriodChoices)
+    outputPeriod_->addItem(periodText(frames), frames);
+  if (outputPeriod_->findData(period) < 0) outputPeriod_->addItem(periodText(period), period);  // a stored odd one
+  outputPeriod_->setCurrentIndex(outputPeriod_->findData(period));
+  outputGives_ = new QLabel(this);
+  outputGives_->setObjectName(QStringLiteral("outputGives"));
   birdName_ = new QLineEdit(current.birdName, this);
   birdName_->setObjectName(QStringLiteral("birdName"));
   note_ = new QLabel(this);
@@ -100,8 +117,18 @@ BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QStrin
     fillChannels(inputDevice_, inputChannel_, true, 0);
     showFileRows();
   });
-  connect(outputDevice_, &QComboBox::currentIndexChanged, this,
-          [this] { fillChannels(outputDevice_, outputChannel_, false, 0); });
+  auto showOutputGives = [this] {
+    const int pos = outputDevice_->currentData().toInt();
+    outputGives_->setText(pos >= 0 && pos < devices_.size() && devices_[pos].lowOutputLatencyMs > 0
+                              ? QStringLiteral("the device's own lowest latency: %1 ms")
+                                    .arg(devices_[pos].lowOutputLatencyMs, 0, 'f', 1)
+                              : QString());
+  };
+  showOutputGives();
+  connect(outputDevice_, &QComboBox::currentIndexChanged, this, [this, showOutputGives] {
+    fillChannels(outputDevice_, outputChannel_, false, 0);
+    showOutputGives();
+  });
   inputDevice_->setProperty("storedModule", current.inputModule);
   inputDevice_->setProperty("storedName", current.inputDevice);
   outputDevice_->setProperty("storedModule", current.outputModule);
@@ -122,6 +149,8 @@ BirdSetupDialog::BirdSetupDialog(const QList<AudioDevice>& devices, const QStrin
   form->addRow(QStringLiteral("Gap after each file:"), inputGap_);
   form->addRow(QStringLiteral("Output device:"), outputDevice_);
   form->addRow(QStringLiteral("Output:"), outputChannel_);
+  form->addRow(QStringLiteral("Output period:"), outputPeriod_);
+  form->addRow(QString(), outputGives_);
   form->addRow(QStringLiteral("Bird name:"), birdName_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName(QStringLiteral("buttons"));
@@ -170,6 +199,7 @@ SetupChoice BirdSetupDialog::choice() const {
     c.inputChannel = inputGap_->value();
   }
   read(outputDevice_, outputChannel_, c.outputModule, c.outputDevice, c.outputChannel);
+  c.outputPeriod = outputPeriod_->currentData().toInt();
   return c;
 }
 

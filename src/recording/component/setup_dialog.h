@@ -22,6 +22,7 @@ struct SetupChoice {
   std::int32_t inputChannel = 0;     // long 21 (a file input: module "File", the path, the gap)
   QString outputModule, outputDevice;  // strings 11 and 12; device empty: no output
   std::int32_t outputChannel = 0;    // long 27
+  std::int32_t outputPeriod = 0;     // long 30, frames (0: the default period)
   QString birdName;                  // string 5
 };
 
@@ -47,6 +48,8 @@ class BirdSetupDialog : public QDialog {
   QComboBox* inputChannel_;
   QComboBox* outputDevice_;
   QComboBox* outputChannel_;
+  QComboBox* outputPeriod_;
+  QLabel* outputGives_;  // what the chosen output device gives
   QLineEdit* birdName_;
   QLabel* note_;
   QWidget* fileRow_;

@@ -245,6 +245,7 @@ void TztBird::InvokeConfigureDlg() {
   current.outputModule = strings_.value(StringValue::OutputModule);
   current.outputDevice = tirra::rec::isUnsetId(outputDevice) ? QString() : outputDevice;
   current.outputChannel = longs_.value(LongValue::OutputChannel);
+  current.outputPeriod = longs_.value(LongValue::OutputPeriod);
   current.birdName = strings_.value(StringValue::BirdName);
   tirra::rec::BirdSetupDialog dialog(session.devices(), session.ok() ? QString() : session.error(), current,
                                      strings_.value(StringValue::Letter), this);
@@ -257,6 +258,7 @@ void TztBird::InvokeConfigureDlg() {
   SetStringValue(StringValue::OutputModule, c.outputModule);
   SetStringValue(StringValue::OutputDevice, c.outputDevice);
   SetLongValue(LongValue::OutputChannel, c.outputChannel);
+  SetLongValue(LongValue::OutputPeriod, c.outputPeriod);  // from the next start of recording
   // The input and output descriptions now describe the choice (refreshed by the sets above).
 }
 

@@ -247,11 +247,16 @@ void TztBirdEngine::openOutputs(Running& run, const Plan& planned) {
   for (const auto& [device, use] : planned.outputUse) {
     int channels = 1;
     std::vector<OutputStream::Route> routes;
+    // A device played by several channels runs at the shortest period any of them asks.
+    unsigned long period = 0;
     for (const DeviceMember& m : use.members) {
       channels = std::max(channels, m.channel + 1);
       routes.push_back({&m.rt->playback, m.channel});
+      const std::int32_t asked = m.bird->GetLongValue(LongValue::OutputPeriod);
+      const unsigned long frames = asked > 0 ? static_cast<unsigned long>(asked) : kOutputFramesPerBuffer;
+      period = period == 0 ? frames : std::min(period, frames);
     }
-    auto stream = std::make_unique<OutputStream>(device, channels, std::move(routes));
+    auto stream = std::make_unique<OutputStream>(device, channels, std::move(routes), period);
     const QString error = stream->open();
     if (!error.isEmpty()) {
       for (const DeviceMember& m : use.members)
@@ -307,6 +312,16 @@ long TztBirdEngine::StartEngine() {
   startWorker(*run);
   run_ = std::move(run);
   running_ = true;
+  return 0;
+}
+
+unsigned long TztBirdEngine::outputPeriod(const TztBird* bird) const {
+  if (!run_) return 0;
+  for (std::size_t i = 0; i < run_->birds.size(); ++i) {
+    if (run_->birds[i] != bird) continue;
+    const int o = run_->runtimes[i]->outputStream;
+    return o >= 0 && o < static_cast<int>(run_->outputs.size()) ? run_->outputs[o]->framesPerBuffer() : 0;
+  }
   return 0;
 }
 

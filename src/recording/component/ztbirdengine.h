@@ -34,6 +34,10 @@ class TztBirdEngine : public QWidget {
   // stops); the owner has the sounds its lists play next decoded ahead.
   tirra::rec::SoundCache& sounds() { return *sounds_; }
 
+  // The period, in frames, of the output stream the bird plays into while recording
+  // runs; 0 when it plays into none.
+  unsigned long outputPeriod(const TztBird* bird) const;
+
  private:
   struct Running;
   struct Plan;
