@@ -35,11 +35,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "recording_station.h"
 #include "started_station.h"
 #include "bench_main.h"
+#include "operant/key_path/key_clock.h"
+#include "operant/key_path/key_path.h"
 #include "support/song_feeder.h"
 
 namespace {
@@ -146,6 +149,27 @@ void BM_TicksHeld(benchmark::State& state) {
                                   : "goal: held_pct >= 99.5, p99 near the interval"));
 }
 BENCHMARK(BM_TicksHeld)->ArgName("interval_ms")->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The key clock alone, ticking an empty key path at 1 ms for the same time: what the
+// machine itself allows a thread of its priority, the floor of the figures above.
+void BM_KeyClockAlone(benchmark::State& state) {
+  tirra::operant::KeyPath path;
+  tirra::operant::KeyClock clock(path);
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    clock.start(1);
+    std::this_thread::sleep_for(std::chrono::seconds(gSeconds));
+    const tirra::operant::KeyClock::Lateness key = clock.lateness();
+    const bool realTime = clock.realTime();
+    clock.stop();
+    const double due = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    state.counters["key_ticks_pct"] = 100.0 * static_cast<double>(key.ticks) / due;
+    state.counters["key_within_2ms_pct"] = 100.0 * static_cast<double>(key.within2ms) / due;
+    state.counters["key_latest_ms"] = static_cast<double>(key.latestNs) / 1e6;
+    state.counters["key_realtime"] = realTime ? 1 : 0;
+  }
+}
+BENCHMARK(BM_KeyClockAlone)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Takes --seconds=N, --no-sound and --coarse-timer out of the arguments.
 void takeOwnArguments(int& argc, char** argv) {

@@ -34,6 +34,7 @@
 #include "recording/component/sound_helpers.h"
 #include "recording/component/test_devices.h"
 #include "recording/component/ztbird.h"
+#include "recording/component/ztbirdengine.h"
 #include "started_station.h"
 #include "bench_main.h"
 #include "widgets/filelistbox.h"
@@ -188,7 +189,14 @@ void BM_PeckToSound(benchmark::State& state) {
     state.counters["median_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = heardMs.back();
-    state.counters["device_pipe_ms"] = 1000.0 * pipeBytes / double(heardMs.size()) / (44100.0 * 2);
+    const double pipeMs = 1000.0 * pipeBytes / double(heardMs.size()) / (44100.0 * 2);
+    state.counters["device_pipe_ms"] = pipeMs;
+    // What the test device itself holds before a sample reaches its pipe, as the sound
+    // system reports it, and what is left of the median beyond the device: the station's
+    // own part (the key clock's tick, the worker, the wait for the next period).
+    const double deviceMs = form->ztBirdEngine1->outputDeviceLatencyMs(bird);
+    state.counters["device_buffer_ms"] = deviceMs;
+    state.counters["median_beyond_device_ms"] = at(0.5) - pipeMs - deviceMs;
   }
   form->Timer1->stop();
   setKey3(false);

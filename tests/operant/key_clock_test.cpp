@@ -176,6 +176,8 @@ TEST_F(KeyClockStation, APeckIsPlayedAndLoggedWhileTheWindowIsHeldUpAndShownOnce
 
   // A file clicked in the list is what the next peck plays.
   ASSERT_EQ(tirra::test::runKeys({"release", "1"}).exitCode, 0);
+  // The key is seen let go (a held key plays once) before it is pressed again.
+  ASSERT_TRUE(tirra::test::waitFor([&] { return form().training()->keys[0].colour == KeyColour::yellow; }));
   form().soundListBoxes[2 * c]->setItemIndex(2);
   ASSERT_TRUE(tirra::test::waitFor([&] { return form().training()->lists[2 * c].index == 2; }));
   ASSERT_EQ(tirra::test::runKeys({"press", "1"}).exitCode, 0);

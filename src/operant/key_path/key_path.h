@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "operant/journal/journal_format.h"
+#include "operant/key_path/inheriting_mutex.h"
 #include "operant/key_path/training_state.h"
 #include "training/rules/playback_rules.h"
 
@@ -69,6 +70,7 @@ class KeyPath {
  public:
   // The state with the lock held, for the window's reads and writes. The lock may be
   // taken again on the same thread; hold it for memory work only, never across a wait.
+  // Its holder inherits the key clock's priority while the clock waits for it.
   class Access {
    public:
     explicit Access(KeyPath& path) : lock_(path.mutex_), state_(path.state_) {}
@@ -76,7 +78,7 @@ class KeyPath {
     TrainingState& operator*() { return state_; }
 
    private:
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::unique_lock<InheritingMutex> lock_;
     TrainingState& state_;
   };
 
@@ -111,7 +113,7 @@ class KeyPath {
   void logRow(const QString& bird, int key, const QString& song);
   void change(ShownChange::Kind kind, int index, const QString& text = {}, bool flag = false);
 
-  std::recursive_mutex mutex_;
+  InheritingMutex mutex_;  // the window waits on it only as long as a tick takes
   TrainingState state_;
   KeyPathOutlets outlets_;
   Shown shown_;

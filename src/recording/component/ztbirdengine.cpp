@@ -13,6 +13,7 @@
 #include "recording/component/recording_worker.h"
 #include "recording/component/song_files.h"
 #include "recording/component/sound_cache.h"
+#include "recording/component/wav_files.h"
 #include "recording/component/ztbird.h"
 
 using namespace tirra::rec;
@@ -321,6 +322,18 @@ unsigned long TztBirdEngine::outputPeriod(const TztBird* bird) const {
     if (run_->birds[i] != bird) continue;
     const int o = run_->runtimes[i]->outputStream;
     return o >= 0 && o < static_cast<int>(run_->outputs.size()) ? run_->outputs[o]->framesPerBuffer() : 0;
+  }
+  return 0;
+}
+
+double TztBirdEngine::outputDeviceLatencyMs(const TztBird* bird) const {
+  if (!run_) return 0;
+  for (std::size_t i = 0; i < run_->birds.size(); ++i) {
+    if (run_->birds[i] != bird) continue;
+    const int o = run_->runtimes[i]->outputStream;
+    if (o < 0 || o >= static_cast<int>(run_->outputs.size())) return 0;
+    const OutputStream& s = *run_->outputs[o];
+    return std::chrono::duration<double, std::milli>(s.latency()).count() - 1000.0 * s.framesPerBuffer() / kSampleRate;
   }
   return 0;
 }

@@ -37,6 +37,9 @@ class TztBirdEngine : public QWidget {
   // The period, in frames, of the output stream the bird plays into while recording
   // runs; 0 when it plays into none.
   unsigned long outputPeriod(const TztBird* bird) const;
+  // How long the device takes to play what its stream hands it, as the sound system
+  // reports it (one period of the stream not included); 0 when it plays into none.
+  double outputDeviceLatencyMs(const TztBird* bird) const;
 
  private:
   struct Running;
