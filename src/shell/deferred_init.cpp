@@ -100,6 +100,9 @@ void TForm1::deferredInitialise() {
   // killed, a power cut) go to the server from now on, not only after the first peck.
   openKeyPeckJournal();
 
+  // The station watches its own health from now on.
+  startHealthWatch();
+
   // Where the channels' folders land on this machine, drive by drive.
   tirra::shell::reportDrives(*this);
 

@@ -34,7 +34,10 @@ TForm1::TForm1() {
 // Out of line: the journal's type is complete here.
 // The key clock stops before anything its ticks reach (the bird controls, the sound
 // cache, the journal) goes.
-TForm1::~TForm1() { stopKeyClock(); }
+TForm1::~TForm1() {
+  stopKeyClock();
+  healthMonitor.reset();
+}
 
 void TForm1::buildWindow() {
   setObjectName("Form1");
@@ -65,6 +68,7 @@ void TForm1::buildWindow() {
   biofeedbacktimer->setInterval(20000);
 
   findSingleControls();
+  addHealthParts();
   prepareEngine();
   connectHandlers();
   Timer1->start();  // enabled from the start; the first tick runs the deferred initialisation

@@ -24,6 +24,7 @@
 #include "operant/daqmx.h"
 #include "operant/key_path/key_clock.h"
 #include "operant/key_path/key_path.h"
+#include "health/health_monitor.h"
 #include "training/rules/key_input.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
@@ -48,6 +49,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class QTableWidget;
 class QToolButton;
 class FileListBox;
 class NumLab;
@@ -133,6 +135,9 @@ class TForm1 : public QMainWindow {
 
   // ======== records (src/records) ====================================================
 #include "records/form_section.h"
+
+  // ======== health (src/health) ======================================================
+#include "health/form_section.h"
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -138,6 +138,16 @@ void ChannelRecorder::scaleAndDetect(const std::int16_t* input, std::size_t n) {
   const float scaler = s_.inputScaler;
   const float limit = detectLimit_;
   int peak = 0;
+  // Counted on the input as the device gave it, before the scaler: -80 dBFS is 3.3 of
+  // 32768, full scale the largest 16-bit values.
+  std::uint64_t above = 0, full = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int raw = input[i];
+    above += static_cast<unsigned>(raw > 3 || raw < -3);
+    full += static_cast<unsigned>(raw >= 32767 || raw <= -32768);
+  }
+  stats_.samplesAboveFloor += above;
+  stats_.samplesAtFullScale += full;
   if (!s_.highPass) {
     for (std::size_t i = 0; i < n; ++i) {
       float v = static_cast<float>(input[i]) * scaler;

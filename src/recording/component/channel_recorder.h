@@ -126,6 +126,10 @@ class ChannelRecorder {
     std::int64_t peaksInRecording = 0;  // current recording, or the last one
     std::int64_t totalPeaks = 0;
     int lastBlockPeak = 0;              // largest magnitude of the last block
+    // The input as it came, for the station's health: samples louder than -80 dBFS, and
+    // samples at full scale (clipped), since the recorder began.
+    std::uint64_t samplesAboveFloor = 0;
+    std::uint64_t samplesAtFullScale = 0;
     QString lastKept;                   // the stage-1 file of the last recording kept
   };
   const Stats& stats() const { return stats_; }

@@ -88,6 +88,8 @@ struct ChannelStatus {
   std::int64_t recordingsDeleted = 0;
   std::int64_t peaksInRecording = 0;
   int levelPeak = 0;                  // largest magnitude of the last block
+  std::uint64_t samplesAboveFloor = 0;   // input samples louder than -80 dBFS, since the start
+  std::uint64_t samplesAtFullScale = 0;  // input samples at full scale, since the start
   std::uint64_t samplesProcessed = 0;
   std::uint64_t samplesLost = 0;      // dropped because the worker fell behind
   bool inputFailed = false;           // the sound device failed; it is being opened again

@@ -419,6 +419,8 @@ bool RecordingWorker::pass() {
     s.recordingsDeleted = st.recordingsDeleted;
     s.peaksInRecording = st.peaksInRecording;
     s.levelPeak = st.lastBlockPeak;
+    s.samplesAboveFloor = st.samplesAboveFloor;
+    s.samplesAtFullScale = st.samplesAtFullScale;
     s.samplesProcessed = ch->processed;
     s.samplesLost = ch->rt->input.dropped();
     s.inputFailed = ch->inputFailed;
