@@ -12,8 +12,19 @@
   void startHealthWatch();  // at the end of the start-up
   void lookAtHealth();
   void showHealth(const tirra::health::HealthMonitor::Outcome& outcome);
+  void tellHealthChange(const tirra::health::Tracker::Change& change);
+  QString stationName() const;
+  // settings (health_settings.cpp): the rules' thresholds and the alert command, shown on
+  // "Log & options" and kept in the station's own table health_settings
+  void addHealthSettingsParts(QBoxLayout* into);
+  void loadHealthSettings();
+  void saveHealthSettings();
+  void showHealthSettings();
   tirra::health::Settings healthSettings;
+  QString healthAlertCommand;
+  bool healthAlertWarnings = false;
   std::unique_ptr<tirra::health::HealthMonitor> healthMonitor;
+  std::unique_ptr<tirra::health::AlertRunner> healthAlerts;
   QTimer* healthTimer = nullptr;
   std::int64_t rowsWaitingSince = 0;
   std::array<Shape*, 10> healthLights{};

@@ -46,10 +46,11 @@ HealthMonitor::~HealthMonitor() {
   thread_.join();
 }
 
-void HealthMonitor::submit(const StationLook& look, const std::vector<Folder>& folders, const Settings& settings) {
+void HealthMonitor::submit(const StationLook& look, const std::vector<Folder>& folders, const Settings& settings,
+                           AskServer askServer) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back({look, folders, settings});
+    jobs_.push_back({look, folders, settings, std::move(askServer)});
     while (jobs_.size() > 2) jobs_.pop_front();
   }
   wake_.notify_all();
@@ -67,6 +68,15 @@ void HealthMonitor::run() {
     }
     std::vector<FolderLook> folders;
     for (const Folder& f : job.folders) folders.push_back(lookAtFolder(f.local, f.shown, f.channel));
+    if (job.askServer &&
+        (serverAskedAtMs_ < 0 || job.look.steadyMs - serverAskedAtMs_ >= kAskServerEverySeconds * 1000)) {
+      serverAskedAtMs_ = job.look.steadyMs;
+      const std::optional<std::string> why = job.askServer();
+      job.look.serverAnswered = why ? 0 : 1;
+      job.look.serverWhy = why.value_or(std::string());
+    } else if (!job.askServer) {
+      job.look.serverAnswered = 1;  // no server is in use: none is away
+    }
     collector_.look(job.look, folders);
     Outcome outcome;
     outcome.changes = tracker_.update(evaluate(collector_.facts(), job.settings, job.look.now), job.look.now);

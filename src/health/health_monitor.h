@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,10 @@ class HealthMonitor {
     std::vector<Condition> open;
   };
   using Report = std::function<void(const Outcome&)>;
+  // Asks the database server whether it answers: nothing when it does, else what it (or
+  // the network) said. Called on the monitor's thread, at most every kAskServerEverySeconds.
+  using AskServer = std::function<std::optional<std::string>()>;
+  static constexpr int kAskServerEverySeconds = 15;
 
   explicit HealthMonitor(Report report);
   ~HealthMonitor();
@@ -35,13 +41,16 @@ class HealthMonitor {
   HealthMonitor& operator=(const HealthMonitor&) = delete;
 
   // A look to evaluate; a look that finds the monitor busy replaces the one waiting.
-  void submit(const StationLook& look, const std::vector<Folder>& folders, const Settings& settings);
+  // askServer is empty while the station works without a server of its choice.
+  void submit(const StationLook& look, const std::vector<Folder>& folders, const Settings& settings,
+              AskServer askServer = {});
 
  private:
   struct Job {
     StationLook look;
     std::vector<Folder> folders;
     Settings settings;
+    AskServer askServer;
   };
   void run();
 
@@ -52,6 +61,7 @@ class HealthMonitor {
   bool stopping_ = false;
   FactsCollector collector_;
   Tracker tracker_;
+  std::int64_t serverAskedAtMs_ = -1;  // steady clock
   std::thread thread_;
 };
 

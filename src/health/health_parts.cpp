@@ -59,6 +59,7 @@ void TForm1::addHealthParts() {
   healthConditions->setEditTriggers(QAbstractItemView::NoEditTriggers);
   healthConditions->setMinimumHeight(90);
   v->addWidget(healthConditions);
+  addHealthSettingsParts(v);
   QWidget* messagesBox = messages ? messages->parentWidget() : nullptr;
   if (QBoxLayout* side = layoutHolding(messagesBox)) side->insertWidget(side->indexOf(messagesBox), box, 1);
 }

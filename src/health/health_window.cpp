@@ -3,10 +3,14 @@
 #include <QDateTime>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSysInfo>
 #include <QTableWidget>
 #include <QTimer>
 
+#include "health/alert_runner.h"
 #include "operant/journal/keypeck_journal.h"
+#include "persistence/dataaccess.h"
+#include "training/rules/session_schedule.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "recording/component/ztbird.h"
@@ -42,7 +46,19 @@ QString hintOf(const std::vector<Condition>& open, int channel) {
 
 }  // namespace
 
+QString TForm1::stationName() const {
+  // The machine's name: what tells a lab's stations apart in station_events and alerts.
+  static const QString name = QSysInfo::machineHostName().left(64);
+  return name;
+}
+
 void TForm1::startHealthWatch() {
+  loadHealthSettings();
+  if (!healthAlerts)
+    healthAlerts = std::make_unique<tirra::health::AlertRunner>([this](const QString& text) {
+      QMetaObject::invokeMethod(this, [this, text] { systemMessage(text); }, Qt::QueuedConnection);
+    });
+  healthAlerts->setCommand(healthAlertCommand);
   if (!healthMonitor)
     healthMonitor = std::make_unique<tirra::health::HealthMonitor>([this](const auto& outcome) {
       QMetaObject::invokeMethod(this, [this, outcome] { showHealth(outcome); }, Qt::QueuedConnection);
@@ -65,6 +81,7 @@ void TForm1::lookAtHealth() {
   look.now = tirra::now().toSecsSinceEpoch();
   look.steadyMs = tirra::steadyNs() / 1'000'000;
   look.lightsOn = !nightTime();
+  look.day = tirra::now().date().toJulianDay();
   std::vector<tirra::health::HealthMonitor::Folder> folders;
   std::array<std::array<bool, 2>, 10> pressed{};
   {
@@ -72,6 +89,11 @@ void TForm1::lookAtHealth() {
     if (t->cardOn)
       for (int c = 0; c < 10; ++c)
         for (int k = 0; k < 2; ++k) pressed[c][k] = t->keyLevel(2 * c + k) == 0;
+    look.keyPresses = t->keyPresses;
+    for (int s = 0; s < 20; ++s) {
+      const SessionRecord& r = t->sessions[s];
+      look.sessions[s] = {r.active, r.control, r.songsPlayed, tirra::training::describeWindow(r)};
+    }
   }
   for (int c = 0; c < 10; ++c) {
     tirra::health::ChannelLook& ch = look.channels[c];
@@ -92,11 +114,41 @@ void TForm1::lookAtHealth() {
     look.keyTicksRun = keyClock->lateness().ticks;
     look.keyTickIntervalMs = Timer1->interval();
   }
-  healthMonitor->submit(look, folders, healthSettings);
+  // The server is asked on the monitor's thread, with a login of its own.
+  const tirra::db::ServerLogin login = tirra::db::ServerLogin::of(MyConnection1);
+  healthMonitor->submit(look, folders, healthSettings, [login]() -> std::optional<std::string> {
+    const tirra::db::ProbeResult r = tirra::db::probeServer(login, 5);
+    if (r.reach == tirra::db::Reach::Connected) return std::nullopt;
+    return r.why.toStdString();
+  });
+}
+
+// Each beginning and end: a station_events row through the journal (kept while the
+// server is away), and the alert command for alarms (for warnings too, where asked).
+void TForm1::tellHealthChange(const tirra::health::Tracker::Change& change) {
+  const Condition& c = change.condition;
+  tirra::operant::StationEventRow row;
+  row.station = stationName();
+  row.channel = c.channel + 1;
+  row.kind = QString::fromLatin1(tirra::health::kindName(c.kind));
+  row.severity = QString::fromLatin1(tirra::health::severityName(c.severity));
+  row.began = stampOf(c.since > 0 ? c.since : change.at);
+  if (!change.began) row.ended = stampOf(change.at);
+  row.text = QString::fromStdString(c.text).left(255);
+  row.detail = QString::fromStdString(c.detail).left(191);
+  try {
+    keypeckJournal().appendEvent(row);
+  } catch (const std::exception& e) {
+    systemMessage(QStringLiteral("Health events cannot be kept: %1").arg(QString::fromStdString(e.what())));
+  }
+  if (healthAlerts && (c.severity == Severity::Alarm || healthAlertWarnings))
+    healthAlerts->send({QString::fromStdString(c.identity()), change.began, row.station, row.channel, row.kind,
+                        row.severity, row.text, row.began, row.ended, tirra::now().toSecsSinceEpoch()});
 }
 
 void TForm1::showHealth(const tirra::health::HealthMonitor::Outcome& outcome) {
   for (const auto& change : outcome.changes) {
+    tellHealthChange(change);
     const Condition& c = change.condition;
     const QString severity = QString::fromLatin1(tirra::health::severityName(c.severity));
     systemMessage(change.began ? QStringLiteral("Health %1: %2").arg(severity, QString::fromStdString(c.text))

@@ -37,6 +37,7 @@ TForm1::TForm1() {
 TForm1::~TForm1() {
   stopKeyClock();
   healthMonitor.reset();
+  healthAlerts.reset();
 }
 
 void TForm1::buildWindow() {

@@ -24,6 +24,7 @@
 #include "operant/daqmx.h"
 #include "operant/key_path/key_clock.h"
 #include "operant/key_path/key_path.h"
+#include "health/alert_runner.h"
 #include "health/health_monitor.h"
 #include "training/rules/key_input.h"
 #include "persistence/dataaccess.h"
@@ -38,6 +39,7 @@ class ActivityWindow;
 namespace tirra::sono {
 class SonogramView;
 }
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;

@@ -58,6 +58,24 @@ TEST(HealthRules, EachRuleOpensAtItsThresholdAndNotBefore) {
        {"rows waiting/warning"}},
       {"ticks 99 %", [](StationFacts& f) { f.tickHeldPercent = 99.0; }, kT0, {}},
       {"ticks 98.9 %", [](StationFacts& f) { f.tickHeldPercent = 98.9; }, kT0, {"tick behind/warning"}},
+      {"session played", [](StationFacts& f) { f.sessions.push_back({2, 0, "07:00 – 09:00", kT0 - 60, true, false, 5, 4}); },
+       kT0, {}},
+      {"session played nothing",
+       [](StationFacts& f) { f.sessions.push_back({2, 0, "07:00 – 09:00", kT0 - 60, false, true, 0, std::nullopt}); },
+       kT0, {"session played nothing/warning"}},
+      {"no peck, none the day before either",
+       [](StationFacts& f) { f.sessions.push_back({2, 1, "07:00 – 09:00", kT0 - 60, true, true, 0, 0}); }, kT0,
+       {"session played nothing/warning"}},
+      {"no peck, 12 the day before",
+       [](StationFacts& f) { f.sessions.push_back({2, 1, "07:00 – 09:00", kT0 - 60, true, true, 0, 12}); }, kT0,
+       {"session played nothing/warning", "key silent/warning"}},
+      {"no peck, the day before unknown",
+       [](StationFacts& f) { f.sessions.push_back({2, 1, "07:00 – 09:00", kT0 - 60, true, false, 0, std::nullopt}); },
+       kT0, {}},
+      {"passive session, no peck",
+       [](StationFacts& f) { f.sessions.push_back({2, 1, "07:00 – 09:00", kT0 - 60, false, false, 0, 12}); }, kT0, {}},
+      {"server away 1 min", [](StationFacts& f) { f.serverAwaySince = kT0 - 60; }, kT0, {}},
+      {"server away 2 min", [](StationFacts& f) { f.serverAwaySince = kT0 - 120; }, kT0, {"server away/alarm"}},
   };
   for (const Case& c : cases) {
     StationFacts f;
@@ -134,6 +152,67 @@ TEST(HealthFacts, LooksBecomeSinceTimesAndShares) {
   look.channels[3].keyPressed = {false, false};
   facts.look(look, {});
   EXPECT_EQ(facts.facts().channels[3].keyPressedSince[1], 0);
+}
+
+// A session's window as the looks see it: begun, played or not, pecked or not, passed;
+// the day before's pecks carried to the next day; a window cut by recording stopping
+// says nothing.
+TEST(HealthFacts, SessionsAreJudgedWhenTheirWindowPasses) {
+  FactsCollector facts;
+  StationLook look;
+  look.channels[1].recordingOn = true;
+  auto at = [&](std::int64_t day, std::int64_t now, bool active, int played, std::uint64_t presses) {
+    look.day = day;
+    look.now = now;
+    look.sessions[2] = {active, 1, played, "07:00 – 09:00"};  // channel 2's first session, key 1
+    look.keyPresses[2] = presses;
+    facts.look(look, {});
+    return facts.facts().sessions;
+  };
+  EXPECT_TRUE(at(100, kT0, false, 0, 0).empty());
+  EXPECT_TRUE(at(100, kT0 + 10, true, 0, 0).empty()) << "judged only when the window has passed";
+  EXPECT_TRUE(at(100, kT0 + 20, true, 3, 7).empty());
+  auto day1 = at(100, kT0 + 30, false, 3, 7);
+  ASSERT_EQ(day1.size(), 1u);
+  EXPECT_EQ(day1[0].channel, 1);
+  EXPECT_EQ(day1[0].session, 0);
+  EXPECT_EQ(day1[0].windowEndedAt, kT0 + 30);
+  EXPECT_FALSE(day1[0].playedNothing);
+  EXPECT_EQ(day1[0].pecksInWindow, 7);
+  EXPECT_FALSE(day1[0].pecksDayBefore);
+  EXPECT_TRUE(at(101, kT0 + 86400, false, 0, 7).empty()) << "a new day: yesterday's window is not today's";
+  at(101, kT0 + 86410, true, 0, 7);
+  auto day2 = at(101, kT0 + 86430, false, 0, 7);
+  ASSERT_EQ(day2.size(), 1u);
+  EXPECT_TRUE(day2[0].playedNothing);
+  EXPECT_EQ(day2[0].pecksInWindow, 0);
+  EXPECT_EQ(day2[0].pecksDayBefore, 7);
+  Settings noSilence;
+  noSilence.silentHours = 1000;  // no recording kept in these looks, and that is not what is tested
+  EXPECT_EQ(kindsOf(evaluate(facts.facts(), noSilence, kT0 + 86440)),
+            (std::vector<std::string>{"session played nothing/warning", "key silent/warning"}));
+  // Day 3: recording stops mid-window.
+  at(102, kT0 + 2 * 86400 + 10, true, 0, 7);
+  look.channels[1].recordingOn = false;
+  EXPECT_TRUE(at(102, kT0 + 2 * 86400 + 20, false, 0, 7).empty());
+}
+
+TEST(HealthFacts, TheServerIsAwayFromTheFirstLookThatFoundItAway) {
+  FactsCollector facts;
+  StationLook look;
+  auto at = [&](std::int64_t now, int answered) {
+    look.now = now;
+    look.serverAnswered = answered;
+    look.serverWhy = answered == 0 ? "Can't connect" : "";
+    facts.look(look, {});
+    return facts.facts().serverAwaySince;
+  };
+  EXPECT_EQ(at(kT0, 1), 0);
+  EXPECT_EQ(at(kT0 + 15, 0), kT0 + 15);
+  EXPECT_EQ(at(kT0 + 20, -1), kT0 + 15) << "a look that did not ask changes nothing";
+  EXPECT_EQ(at(kT0 + 30, 0), kT0 + 15);
+  EXPECT_EQ(facts.facts().serverWhy, "Can't connect");
+  EXPECT_EQ(at(kT0 + 45, 1), 0);
 }
 
 TEST(HealthFacts, AFolderFillsAtTheRateSeenSinceTheDaysFirstLook) {

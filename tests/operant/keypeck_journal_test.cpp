@@ -353,3 +353,56 @@ TEST_F(KeyPeckJournalTest, OneJournalPerFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A condition's beginning and end go through the same journal, in order with the pecks,
+// into the station's own station_events (made where missing): one row, completed by its
+// end; written twice after a crash, still one row.
+TEST_F(KeyPeckJournalTest, HealthEventsBecomeOneRowEachEvenWhenSentAgain) {
+  using tirra::operant::StationEventRow;
+  const StationEventRow began{"box-room", 3, "input dead", "alarm", "2026-03-01 09:00:00", "",
+                              "Channel 3: the input is flat for 10 min", ""};
+  StationEventRow ended = began;
+  ended.ended = "2026-03-01 09:42:10";
+  const StationEventRow key{"box-room", 4, "key stuck", "warning", "2026-03-01 09:00:00", "", "Channel 4: key 1",
+                            "key 1"};
+  auto journal = open();
+  journal->appendEvent(began);
+  journal->append(numberedRow(1));
+  journal->appendEvent(key);
+  // Key-peck rows and events are counted apart: the window's count is of pecks.
+  EXPECT_LE(journal->waiting(), 1);
+  ASSERT_TRUE(waitFor([&] { return settled(*journal, 1) && journal->eventsWaiting() == 0; }));
+  journal->appendEvent(ended);
+  ASSERT_TRUE(waitFor([&] { return journal->eventsWaiting() == 0; }));
+  journal.reset();
+
+  // The done marks and the server's sequence mark lost: every event is sent again.
+  QByteArrayList kept;
+  for (const QByteArray& line : file.bytes().split('\n'))
+    if (!line.startsWith("D\t")) kept << line;
+  file.write(kept.join('\n'));
+  db.exec("DELETE FROM key_peck_journal");
+  journal = open();
+  EXPECT_EQ(journal->eventsWaiting(), 3);
+  ASSERT_TRUE(waitFor([&] { return journal->eventsWaiting() == 0 && journal->waiting() == 0; }));
+
+  QSqlQuery q(db.db());
+  ASSERT_TRUE(q.exec("SELECT station, channel, kind, severity, began, ended, text, detail FROM station_events "
+                     "ORDER BY channel"));
+  QStringList rows;
+  while (q.next()) {
+    QStringList cells;
+    for (int i = 0; i < 8; ++i)
+      cells << (q.value(i).isNull()                         ? QStringLiteral("NULL")
+                : q.value(i).typeId() == QMetaType::QDateTime ? q.value(i).toDateTime().toString("yyyy-MM-dd hh:mm:ss")
+                                                              : q.value(i).toString());
+    rows << cells.join('|');
+  }
+  EXPECT_EQ(rows, QStringList({"box-room|3|input dead|alarm|2026-03-01 09:00:00|2026-03-01 09:42:10|Channel 3: the "
+                               "input is flat for 10 min|",
+                               "box-room|4|key stuck|warning|2026-03-01 09:00:00|NULL|Channel 4: key 1|key 1"}));
+}
+
+}  // namespace

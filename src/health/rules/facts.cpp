@@ -101,7 +101,60 @@ void FactsCollector::look(const StationLook& look, const std::vector<FolderLook>
       facts_.tickHeldPercent.reset();
     }
   }
+  // The database server: away since the first look it did not answer.
+  if (look.serverAnswered == 1) {
+    facts_.serverAwaySince = 0;
+    facts_.serverWhy.clear();
+  } else if (look.serverAnswered == 0) {
+    if (facts_.serverAwaySince == 0) facts_.serverAwaySince = now;
+    facts_.serverWhy = look.serverWhy;
+  }
+
+  watchSessions(look, look.day != 0 ? look.day : now / kDay);
   lastNow_ = now;
+}
+
+void FactsCollector::watchSessions(const StationLook& look, std::int64_t day) {
+  facts_.sessions.clear();
+  for (int i = 0; i < 20; ++i) {
+    const SessionLook& l = look.sessions[i];
+    SessionWatch& w = sessions_[i];
+    const int c = i / 2;
+    std::uint64_t presses = 0;
+    if (l.control == 1 || l.control == 3) presses += look.keyPresses[2 * c];
+    if (l.control == 2 || l.control == 3) presses += look.keyPresses[2 * c + 1];
+    if (l.active && !w.active) {
+      w.active = true;
+      w.mostPlayed = l.songsPlayed;
+      w.pressesAtStart = presses;
+    }
+    if (w.active && l.active) {
+      w.mostPlayed = std::max(w.mostPlayed, l.songsPlayed);
+      w.window = l.window;
+    }
+    if (w.active && !l.active) {
+      w.active = false;
+      // A window cut short by recording stopping says nothing of the bird.
+      if (look.channels[c].recordingOn) {
+        w.pecksDayBefore = w.endedDay == day - 1 ? std::optional<int>(w.pecks) : std::nullopt;
+        w.endedDay = day;
+        w.endedAt = look.now;
+        w.playedNothing = w.mostPlayed == 0;
+        w.pecks = int(presses >= w.pressesAtStart ? presses - w.pressesAtStart : presses);
+      }
+    }
+    if (w.endedDay != day) continue;
+    SessionFacts f;
+    f.channel = c;
+    f.session = i % 2;
+    f.window = w.window;
+    f.windowEndedAt = w.endedAt;
+    f.keyed = l.control != 0;
+    f.playedNothing = w.playedNothing;
+    f.pecksInWindow = w.pecks;
+    f.pecksDayBefore = w.pecksDayBefore;
+    facts_.sessions.push_back(std::move(f));
+  }
 }
 
 }  // namespace tirra::health

@@ -42,6 +42,9 @@ const char* kindName(Kind kind) {
     case Kind::DiskLow: return "disk low";
     case Kind::RowsWaiting: return "rows waiting";
     case Kind::TickBehind: return "tick behind";
+    case Kind::KeySilent: return "key silent";
+    case Kind::SessionPlayedNothing: return "session played nothing";
+    case Kind::ServerAway: return "server away";
   }
   return "unknown";
 }
@@ -99,6 +102,24 @@ std::vector<Condition> evaluate(const StationFacts& facts, const Settings& setti
     open.push_back(make(Kind::RowsWaiting, -1, Severity::Warning, facts.rowsWaitingSince,
                         std::to_string(facts.rowsWaiting) + " key-peck rows wait for the database " +
                             lasting(now - facts.rowsWaitingSince)));
+  for (const SessionFacts& s : facts.sessions) {
+    if (s.windowEndedAt == 0) continue;
+    const std::string name = channelName(s.channel) + ": session " + std::to_string(s.session + 1) + " (" +
+                             s.window + ")";
+    const std::string detail = "session " + std::to_string(s.session + 1);
+    if (s.playedNothing)
+      open.push_back(make(Kind::SessionPlayedNothing, s.channel, Severity::Warning, s.windowEndedAt,
+                          name + " began and played nothing all its window", detail));
+    if (s.keyed && s.pecksInWindow == 0 && s.pecksDayBefore && *s.pecksDayBefore > 0)
+      open.push_back(make(Kind::KeySilent, s.channel, Severity::Warning, s.windowEndedAt,
+                          name + " passed with no peck on its key; the day before the bird pecked " +
+                              std::to_string(*s.pecksDayBefore) + (*s.pecksDayBefore == 1 ? " time" : " times"),
+                          detail));
+  }
+  if (facts.serverAwaySince > 0 && now - facts.serverAwaySince >= std::int64_t(settings.serverAwayMinutes) * 60)
+    open.push_back(make(Kind::ServerAway, -1, Severity::Alarm, facts.serverAwaySince,
+                        "the database server does not answer " + lasting(now - facts.serverAwaySince) +
+                            (facts.serverWhy.empty() ? "" : ": " + facts.serverWhy)));
   if (facts.tickHeldPercent && *facts.tickHeldPercent < settings.tickHeldPercent)
     open.push_back(make(Kind::TickBehind, -1, Severity::Warning, now,
                         "the keys' tick ran " + fixed(*facts.tickHeldPercent, 1) + " % of its ticks in the last minute"));

@@ -22,6 +22,9 @@ enum class Kind {
   DiskLow,            // free space for less than a day (warning) or an hour (alarm) of recording
   RowsWaiting,        // key-peck rows waiting for the server too long
   TickBehind,         // the keys' tick held below its share over a minute
+  KeySilent,          // a key session's window passed with no peck, where the bird pecked the day before
+  SessionPlayedNothing,  // a session that began and played nothing all its window
+  ServerAway,         // the database server does not answer
 };
 
 enum class Severity { Warning, Alarm };
@@ -40,6 +43,7 @@ struct Settings {
   double diskAlarmHours = 1;
   int rowsWaitingMinutes = 5;
   double tickHeldPercent = 99.0;  // of the last minute's ticks
+  int serverAwayMinutes = 2;
 };
 
 // Times are seconds on the station's clock; 0 means "not so".
@@ -61,6 +65,18 @@ struct FolderFacts {
   double bytesPerHour = 0;          // today's rate of recording into it (all its channels)
 };
 
+// A training session's window as it went today. Sessions are numbered 0 and 1 per channel.
+struct SessionFacts {
+  int channel = 0;
+  int session = 0;
+  std::string window;               // "07:00 – 09:00", as the session list shows it
+  std::int64_t windowEndedAt = 0;   // today's window has passed (0: not yet today)
+  bool keyed = false;               // its playbacks are asked for by pecks
+  bool playedNothing = false;       // it began and played nothing all window
+  int pecksInWindow = 0;            // on its keys
+  std::optional<int> pecksDayBefore;  // in the day before's window, when the station saw it
+};
+
 struct StationFacts {
   std::array<ChannelFacts, 10> channels;
   bool lightsOn = true;
@@ -68,6 +84,9 @@ struct StationFacts {
   std::int64_t rowsWaitingSince = 0;  // the oldest key-peck row still waiting
   int rowsWaiting = 0;
   std::optional<double> tickHeldPercent;  // of the last minute, once a minute has passed
+  std::vector<SessionFacts> sessions;       // those whose window passed today
+  std::int64_t serverAwaySince = 0;         // the first look the server did not answer
+  std::string serverWhy;                    // what the server (or the network) said
 };
 
 // One open condition. `channel` is 0..9, or -1 for the station.

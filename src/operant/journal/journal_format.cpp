@@ -95,6 +95,12 @@ QByteArray headerLine(const QString& journalId, qint64 nextSequence) {
 }
 
 QByteArray rowLine(const JournalEntry& e) {
+  if (e.event) {
+    const StationEventRow& v = *e.event;
+    return sealed("E\t" + QByteArray::number(e.sequence) + '\t' +
+                  escapedFields({e.database, v.station, QString::number(v.channel), v.kind, v.severity, v.began,
+                                 v.ended, v.text, v.detail}));
+  }
   const KeyPeckRow& r = e.row;
   return sealed("R\t" + QByteArray::number(e.sequence) + '\t' +
                 escapedFields({e.database, r.bird, QString::number(r.key), r.song, r.date, r.time}));
@@ -144,6 +150,21 @@ JournalContents readJournal(const QByteArray& bytes) {
       if (read) e.row.key = key.toInt(&keyOk);
       read = read && keyOk;
       if (read) rows.insert(e.sequence, e);
+    } else if (f.size() == 11 && f[0] == "E") {
+      JournalEntry e;
+      StationEventRow v;
+      QString channel;
+      bool channelOk = false;
+      read = readNumber(f[1], e.sequence) && !rows.contains(e.sequence) && unescaped(f[2], e.database) &&
+             unescaped(f[3], v.station) && unescaped(f[4], channel) && unescaped(f[5], v.kind) &&
+             unescaped(f[6], v.severity) && unescaped(f[7], v.began) && unescaped(f[8], v.ended) &&
+             unescaped(f[9], v.text) && unescaped(f[10], v.detail);
+      if (read) v.channel = channel.toInt(&channelOk);
+      read = read && channelOk;
+      if (read) {
+        e.event = v;
+        rows.insert(e.sequence, e);
+      }
     } else if (f.size() == 2 && f[0] == "D") {
       qint64 done = 0;
       read = readNumber(f[1], done);

@@ -6,6 +6,9 @@
 //   J <journal id> <next sequence> <crc>        the header, first line of the file
 //   R <sequence> <database> <bird> <key> <song> <date> <time> <crc>
 //                                              a key_pecks row waiting for the server
+//   E <sequence> <database> <station> <channel> <kind> <severity> <began> <ended> <text> <detail> <crc>
+//                                              a station_events row (a health condition
+//                                              began, or ended) waiting for the server
 //   D <sequence> <crc>                         every row up to this sequence is written
 //
 // Sequences rise by one per row and never start again for a journal id: the server keeps
@@ -16,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace tirra::operant {
 
@@ -30,11 +34,29 @@ struct KeyPeckRow {
   bool operator==(const KeyPeckRow&) const = default;
 };
 
-// A row in the journal: its sequence and the database it goes to.
+// One row of the station's own table station_events: a health condition as it began
+// (ended empty) or as it ended. Both are written as one row of the table, keyed by the
+// station, channel, kind, detail, severity and beginning.
+struct StationEventRow {
+  QString station;
+  int channel = 0;   // 1..10, 0 for the station itself
+  QString kind;
+  QString severity;  // "warning" or "alarm"
+  QString began;     // yyyy-MM-dd hh:mm:ss
+  QString ended;     // empty while it lasts
+  QString text;
+  QString detail;    // what tells two conditions of a kind and channel apart (a key, a folder)
+
+  bool operator==(const StationEventRow&) const = default;
+};
+
+// A row in the journal: its sequence, the database it goes to, and either a key_pecks row
+// or a station_events row.
 struct JournalEntry {
   qint64 sequence = 0;
   QString database;
   KeyPeckRow row;
+  std::optional<StationEventRow> event = std::nullopt;  // set for a station_events row
 };
 
 // The longest file name the `song_played` column keeps (char(80)).
@@ -44,7 +66,7 @@ inline constexpr int kSongPlayedLength = 80;
 QString songForRow(const QString& song);
 
 QByteArray headerLine(const QString& journalId, qint64 nextSequence);
-QByteArray rowLine(const JournalEntry& entry);
+QByteArray rowLine(const JournalEntry& entry);  // an R line, or an E line for an event
 QByteArray doneLine(qint64 upToSequence);
 
 // What a journal file holds.

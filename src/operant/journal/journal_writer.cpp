@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -44,6 +45,28 @@ const char* const kWriteLastSequence =
     "ON DUPLICATE KEY UPDATE `last_sequence` = GREATEST(`last_sequence`, VALUES(`last_sequence`))";
 const char* const kInsertRow =
     "INSERT INTO key_pecks(bird_ID, key_pecked, song_played, date, time) VALUES(?,?, ?, ?,?)";
+
+// The station's own table of health conditions: one row per condition, written when it
+// begins and completed (ended) when it ends. The unique key makes both writes safe to
+// repeat, so that a row sent twice after a lost connection is still one row.
+const char* const kCreateEventsTable =
+    "CREATE TABLE IF NOT EXISTS `station_events` ("
+    "`id` bigint NOT NULL AUTO_INCREMENT, "
+    "`station` varchar(64) NOT NULL, "
+    "`channel` tinyint NOT NULL, "
+    "`kind` varchar(32) NOT NULL, "
+    "`severity` varchar(16) NOT NULL, "
+    "`began` datetime NOT NULL, "
+    "`ended` datetime NULL, "
+    "`text` varchar(255) NOT NULL, "
+    "`detail` varchar(191) NOT NULL DEFAULT '', "
+    "PRIMARY KEY (`id`), "
+    "UNIQUE KEY `one_condition` (`station`, `channel`, `kind`, `detail`, `severity`, `began`)) "
+    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+const char* const kWriteEvent =
+    "INSERT INTO `station_events` (`station`, `channel`, `kind`, `severity`, `began`, `ended`, `text`, `detail`) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON DUPLICATE KEY UPDATE `ended` = COALESCE(VALUES(`ended`), `ended`)";
 
 QString serverText(const QSqlError& e) {
   const QString server = e.databaseText().trimmed();
@@ -106,6 +129,7 @@ class Writer {
   QString name_;
   QString current_;          // the database the connection is using
   QSet<QString> hasTable_;   // databases where key_peck_journal is known to exist
+  QSet<QString> hasEvents_;  // databases where station_events is known to exist
 };
 
 void Writer::run() {
@@ -193,6 +217,7 @@ QSqlDatabase Writer::connection(const ServerLogin& login, const QString& databas
 void Writer::disconnect() {
   QSqlDatabase::database(name_, false).close();
   hasTable_.clear();
+  hasEvents_.clear();
   current_.clear();
 }
 
@@ -225,6 +250,12 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
     if (!q.exec(QString::fromLatin1(kCreateJournalTable))) return fail(q.lastError());
     hasTable_.insert(database);
   }
+  // Made outside the transaction: a CREATE would commit it.
+  const bool anyEvent = std::any_of(batch.begin(), batch.end(), [](const JournalEntry& e) { return bool(e.event); });
+  if (anyEvent && !hasEvents_.contains(database)) {
+    if (!q.exec(QString::fromLatin1(kCreateEventsTable))) return fail(q.lastError());
+    hasEvents_.insert(database);
+  }
 
   // One transaction for the rows and the last sequence, so that a crash or a lost
   // connection leaves either both or neither. This holds while key_pecks is transactional
@@ -238,9 +269,26 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
 
   QSqlQuery insert(db);
   if (!insert.prepare(QString::fromLatin1(kInsertRow))) return fail(insert.lastError());
+  QSqlQuery event(db);
+  if (anyEvent && !event.prepare(QString::fromLatin1(kWriteEvent))) return fail(event.lastError());
   std::vector<Refused> refused;
   for (const JournalEntry& e : batch) {
     if (e.sequence <= last) continue;  // the server took it before the done mark was written
+    if (e.event) {
+      const StationEventRow& v = *e.event;
+      event.addBindValue(text(v.station));
+      event.addBindValue(v.channel);
+      event.addBindValue(text(v.kind));
+      event.addBindValue(text(v.severity));
+      event.addBindValue(text(v.began));
+      event.addBindValue(v.ended.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v.ended));
+      event.addBindValue(text(v.text));
+      event.addBindValue(text(v.detail));
+      if (event.exec()) continue;
+      if (!refusedForItsValues(event.lastError())) return fail(event.lastError());
+      refused.push_back({e, serverText(event.lastError())});
+      continue;
+    }
     insert.addBindValue(text(e.row.bird));
     insert.addBindValue(e.row.key);
     insert.addBindValue(text(e.row.song));
@@ -262,6 +310,11 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
 
   std::lock_guard lock(s_.m);
   for (const Refused& r : refused) {
+    if (r.entry.event) {
+      s_.report(QStringLiteral("The server refused the station_events row \"%1\" (began %2): %3. The row was kept in %4.")
+                    .arg(r.entry.event->text, r.entry.event->began, r.reason, s_.path + ".refused"));
+      continue;
+    }
     const KeyPeckRow& row = r.entry.row;
     s_.report(QStringLiteral("The server refused the key-peck row of %1 (key %2, \"%3\", %4 %5): %6. "
                              "The row was kept in %7.")
@@ -276,6 +329,13 @@ bool Writer::setAside(const std::vector<Refused>& refused, QString& failure) {
   if (refused.empty()) return true;
   QByteArray lines;
   for (const Refused& r : refused) {
+    if (r.entry.event) {
+      const StationEventRow& v = *r.entry.event;
+      lines += escapedFields({r.entry.database, QStringLiteral("station_events"), v.station, QString::number(v.channel),
+                              v.kind, v.severity, v.began, v.ended, v.text, v.detail, r.reason}) +
+               '\n';
+      continue;
+    }
     const KeyPeckRow& row = r.entry.row;
     lines += escapedFields({r.entry.database, row.bird, QString::number(row.key), row.song, row.date, row.time,
                             r.reason}) +
@@ -293,7 +353,10 @@ bool Writer::setAside(const std::vector<Refused>& refused, QString& failure) {
 void Writer::markDone(const std::vector<JournalEntry>& batch) {
   std::lock_guard lock(s_.m);
   s_.writeLine(doneLine(batch.back().sequence));
-  for (size_t i = 0; i < batch.size(); ++i) s_.queue.pop_front();
+  for (size_t i = 0; i < batch.size(); ++i) {
+    if (s_.queue.front().event) --s_.eventsQueued;
+    s_.queue.pop_front();
+  }
   s_.notifyWaiting();
 }
 

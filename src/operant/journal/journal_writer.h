@@ -42,7 +42,9 @@ struct JournalShared {
   KeyPeckJournal* owner = nullptr; // null once the journal object is gone
   QString fileProblem;             // last reported failure to write the file
 
-  std::atomic<int> waiting{0};
+  int eventsQueued = 0;            // station_events rows among the queue's
+  std::atomic<int> waiting{0};     // key-peck rows
+  std::atomic<int> eventsWaiting{0};
   std::atomic<bool> waitingPosted{false};
 
   // All three with m held.

@@ -1,5 +1,7 @@
 #include "operant/journal/keypeck_journal.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -76,7 +78,8 @@ void syncJournalFolder(const QString& path) {
 }
 
 void JournalShared::notifyWaiting() {
-  waiting.store(int(queue.size()));
+  waiting.store(int(queue.size()) - eventsQueued);
+  eventsWaiting.store(eventsQueued);
   if (!owner || waitingPosted.exchange(true)) return;
   QMetaObject::invokeMethod(owner, [o = owner] { o->publishWaiting(); }, Qt::QueuedConnection);
 }
@@ -194,6 +197,7 @@ KeyPeckJournal::KeyPeckJournal(const QString& file, const ServerLogin& login, QO
   s.fileSize = contents.size();
   s.fileLines = 1 + int(c.waiting.size());
   s.queue.assign(c.waiting.begin(), c.waiting.end());
+  s.eventsQueued = int(std::count_if(s.queue.begin(), s.queue.end(), [](const JournalEntry& e) { return bool(e.event); }));
   s.database = login.database;
   s.login = login;
 
@@ -225,7 +229,7 @@ void KeyPeckJournal::append(const KeyPeckRow& row) {
   JournalShared& s = *shared_;
   {
     std::lock_guard lock(s.m);
-    JournalEntry e{s.nextSequence++, s.database, row};
+    JournalEntry e{s.nextSequence++, s.database, row, std::nullopt};
     s.writeLine(rowLine(e));
     s.queue.push_back(std::move(e));
     ++s.appended;
@@ -234,7 +238,23 @@ void KeyPeckJournal::append(const KeyPeckRow& row) {
   s.cv.notify_all();
 }
 
+void KeyPeckJournal::appendEvent(const StationEventRow& event) {
+  JournalShared& s = *shared_;
+  {
+    std::lock_guard lock(s.m);
+    JournalEntry e{s.nextSequence++, s.database, {}, event};
+    s.writeLine(rowLine(e));
+    s.queue.push_back(std::move(e));
+    ++s.appended;
+    ++s.eventsQueued;
+    s.notifyWaiting();
+  }
+  s.cv.notify_all();
+}
+
 int KeyPeckJournal::waiting() const { return shared_->waiting.load(); }
+
+int KeyPeckJournal::eventsWaiting() const { return shared_->eventsWaiting.load(); }
 
 void KeyPeckJournal::setDatabase(const QString& name) {
   std::lock_guard lock(shared_->m);

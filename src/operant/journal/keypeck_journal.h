@@ -20,6 +20,11 @@
 // than its column) cannot wait for a better server: it is set aside in the file
 // "<journal>.refused", writeFailed says so, and the rows behind it go on.
 //
+// The station's health conditions go the same way: appendEvent queues a row of the
+// station's own table station_events (made by the writer where it is missing), in order
+// with the key-peck rows; the row of a condition that began is completed by the one that
+// ends it.
+//
 // One journal object per file: a second one on a file in use throws.
 //
 // In the window:
@@ -63,8 +68,13 @@ class KeyPeckJournal : public QObject {
   // the file cannot be written the row is still kept in memory and writeFailed says so.
   void append(const KeyPeckRow& row);
 
-  // Rows appended (in this run or an earlier one) that are not yet in the table.
+  // A station_events row (a condition began or ended), kept and sent as append's rows.
+  void appendEvent(const StationEventRow& event);
+
+  // Key-peck rows appended (in this run or an earlier one) that are not yet in the table.
   int waiting() const;
+  // station_events rows not yet in their table.
+  int eventsWaiting() const;
 
   // The station switched databases: rows appended from now on go there.
   void setDatabase(const QString& name);

@@ -68,6 +68,12 @@ void KeyPath::readKeyLines() {
                                                &bytesPerSample_, nullptr);
     if (status < 0) state_.ports.release(p);
   }
+  // Presses counted as they begin, for the health watch's "key silent".
+  for (int k = 0; k < 20; ++k) {
+    const bool pressed = state_.keyLevel(k) == 0;
+    if (pressed && !state_.keyDown[k]) ++state_.keyPresses[k];
+    state_.keyDown[k] = pressed;
+  }
   shown_.keyLevelsRead = true;
 }
 

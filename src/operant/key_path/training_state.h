@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 
 #include "operant/daqmx.h"
 #include "training/rules/key_input.h"
@@ -54,6 +55,8 @@ struct TrainingState {
   PortLevels ports;  // released until a read says otherwise
   std::array<daqmx::TaskHandle, 3> keyTasks{};
   bool cardOn = false;  // "NI card exists": the keys are read each tick
+  std::array<bool, 20> keyDown{};              // key k read pressed at the last read
+  std::array<std::uint64_t, 20> keyPresses{};  // presses of key k since the station started
   std::array<SoundListCursor, 20> lists;
   std::array<RefusedSounds, 20> refusedTold;
   std::array<ChannelTraining, 10> channels;
