@@ -9,6 +9,7 @@
 #include "platform/window_system.h"
 #include "records/animals_form.h"
 #include "records/data/export_command.h"
+#include "records/data/report_command.h"
 #include "records/table_dialog.h"
 #include "shell/signal_close.h"
 #include "shell/station_lock.h"
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
   if (tirra::records::wantsPeckExport(argc, argv)) {
     QCoreApplication app(argc, argv);
     return tirra::records::runPeckExport(QCoreApplication::arguments(), std::cout, std::cerr);
+  }
+  // --report: what each channel did on a day, printed for a person or a lab script.
+  if (tirra::records::wantsReport(argc, argv)) {
+    QCoreApplication app(argc, argv);
+    return tirra::records::runReport(QCoreApplication::arguments(), std::cout, std::cerr);
   }
   tirra::prepareWindowSystem();
   QApplication app(argc, argv);
