@@ -62,4 +62,5 @@ void TForm1::addHealthParts() {
   addHealthSettingsParts(v);
   QWidget* messagesBox = messages ? messages->parentWidget() : nullptr;
   if (QBoxLayout* side = layoutHolding(messagesBox)) side->insertWidget(side->indexOf(messagesBox), box, 1);
+  showHealthSettings();  // now that the controls are the window's
 }

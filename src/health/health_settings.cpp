@@ -101,7 +101,6 @@ void TForm1::addHealthSettingsParts(QBoxLayout* into) {
   row->addWidget(warnings);
   row->addWidget(save);
   into->addLayout(row);
-  showHealthSettings();
 }
 
 void TForm1::showHealthSettings() {
@@ -116,7 +115,7 @@ void TForm1::loadHealthSettings() {
   try {
     tirra::db::Query q(MyConnection1);
     q.open(QStringLiteral("SHOW TABLES LIKE 'health_settings'"));
-    if (q.recordCount() == 0) return;
+    if (q.recordCount() == 0) return;  // never saved: the defaults
     q.open(QString::fromLatin1(kRead), {stationName()});
     for (q.first(); !q.eof(); q.next()) {
       const QString setting = q.value(0).toString();
