@@ -58,6 +58,8 @@ void TForm1::addHealthParts() {
   healthConditions->verticalHeader()->setVisible(false);
   healthConditions->setEditTriggers(QAbstractItemView::NoEditTriggers);
   healthConditions->setMinimumHeight(90);
+  healthConditions->setWordWrap(false);
+  healthConditions->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   v->addWidget(healthConditions);
   addHealthSettingsParts(v);
   QWidget* messagesBox = messages ? messages->parentWidget() : nullptr;

@@ -9,6 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <map>
+#include <string>
 #include <functional>
 
 #include "persistence/dataaccess.h"
@@ -48,29 +52,58 @@ Threshold threshold(const char* setting, const char* label, const char* objectNa
 
 const std::vector<Threshold>& thresholds() {
   static const std::vector<Threshold> all = {
-      threshold("silent_hours", "Silent channel after (h)", "healthSilentHours", 1, 72, 0, &Settings::silentHours),
-      threshold("dead_minutes", "Flat input after (min)", "healthDeadMinutes", 1, 1440, 0, &Settings::deadMinutes),
-      threshold("clipped_percent", "Clipping above (% of a minute)", "healthClippedPercent", 0.01, 100, 2,
-                &Settings::clippedPercent),
-      threshold("key_stuck_seconds", "Key stuck after (s)", "healthKeyStuckSeconds", 5, 86400, 0,
+      threshold("silent_hours", "Silent (h)", "healthSilentHours", 1, 72, 0, &Settings::silentHours),
+      threshold("dead_minutes", "Flat input (min)", "healthDeadMinutes", 1, 1440, 0, &Settings::deadMinutes),
+      threshold("clipped_percent", "Clipping (%)", "healthClippedPercent", 0.01, 100, 2, &Settings::clippedPercent),
+      threshold("key_stuck_seconds", "Key stuck (s)", "healthKeyStuckSeconds", 5, 86400, 0,
                 &Settings::keyStuckSeconds),
-      threshold("disk_warning_hours", "Disk warning below (h of recording)", "healthDiskWarningHours", 1, 720, 1,
+      threshold("disk_warning_hours", "Disk warning (h)", "healthDiskWarningHours", 1, 720, 1,
                 &Settings::diskWarningHours),
-      threshold("disk_alarm_hours", "Disk alarm below (h of recording)", "healthDiskAlarmHours", 0.1, 240, 1,
-                &Settings::diskAlarmHours),
-      threshold("rows_waiting_minutes", "Key-peck rows waiting after (min)", "healthRowsWaitingMinutes", 1, 1440, 0,
+      threshold("disk_alarm_hours", "Disk alarm (h)", "healthDiskAlarmHours", 0.1, 240, 1, &Settings::diskAlarmHours),
+      threshold("rows_waiting_minutes", "Rows waiting (min)", "healthRowsWaitingMinutes", 1, 1440, 0,
                 &Settings::rowsWaitingMinutes),
-      threshold("tick_held_percent", "Tick behind below (% held)", "healthTickHeldPercent", 50, 100, 1,
+      threshold("tick_held_percent", "Ticks held (%)", "healthTickHeldPercent", 50, 100, 1,
                 &Settings::tickHeldPercent),
-      threshold("server_away_minutes", "Server away after (min)", "healthServerAwayMinutes", 0, 1440, 0,
+      threshold("server_away_minutes", "Server away (min)", "healthServerAwayMinutes", 0, 1440, 0,
                 &Settings::serverAwayMinutes),
   };
   return all;
 }
 
+// What each threshold means, for its hint.
+const char* meaningOf(const std::string& setting) {
+  static const std::map<std::string, const char*> meanings = {
+      {"silent_hours", "A recording channel with the lights on and no recording kept for this long (warning)"},
+      {"dead_minutes", "An input flat (digital silence or below -80 dBFS) for this long (alarm)"},
+      {"clipped_percent", "More than this share of a minute's samples at full scale (warning)"},
+      {"key_stuck_seconds", "A key read pressed for longer than this (warning)"},
+      {"disk_warning_hours", "A folder with room for fewer hours of recording at today's rate (warning)"},
+      {"disk_alarm_hours", "A folder with room for fewer hours of recording at today's rate (alarm)"},
+      {"rows_waiting_minutes", "Key-peck rows waiting for the server longer than this (warning)"},
+      {"tick_held_percent", "The keys' tick holding fewer of its ticks over a minute (warning)"},
+      {"server_away_minutes", "The database server not answering for this long (alarm)"},
+  };
+  const auto it = meanings.find(setting);
+  return it == meanings.end() ? "" : it->second;
+}
+
 }  // namespace
 
 void TForm1::addHealthSettingsParts(QBoxLayout* into) {
+  // Out of the way until asked for: the list is what a morning round reads.
+  auto* toggle = new QToolButton;
+  toggle->setObjectName(QStringLiteral("healthSettingsToggle"));
+  toggle->setText(QStringLiteral("Health settings"));
+  toggle->setCheckable(true);
+  auto* panel = new QWidget;
+  panel->setObjectName(QStringLiteral("healthSettingsPanel"));
+  panel->setVisible(false);
+  connect(toggle, &QToolButton::toggled, panel, &QWidget::setVisible);
+  into->addWidget(toggle, 0, Qt::AlignLeft);
+  into->addWidget(panel);
+
+  auto* v = new QVBoxLayout(panel);
+  v->setContentsMargins(0, 0, 0, 0);
   auto* grid = new QGridLayout;
   int i = 0;
   for (const Threshold& t : thresholds()) {
@@ -78,29 +111,39 @@ void TForm1::addHealthSettingsParts(QBoxLayout* into) {
     spin->setObjectName(QString::fromLatin1(t.objectName));
     spin->setRange(t.lowest, t.highest);
     spin->setDecimals(t.decimals);
+    spin->setMaximumWidth(80);
     auto* label = new QLabel(QString::fromLatin1(t.label));
     label->setBuddy(spin);
-    grid->addWidget(label, i / 3, (i % 3) * 2);
-    grid->addWidget(spin, i / 3, (i % 3) * 2 + 1);
+    const QString meaning = QString::fromLatin1(meaningOf(t.setting));
+    label->setToolTip(meaning);
+    spin->setToolTip(meaning);
+    grid->addWidget(label, i / 2, (i % 2) * 2);
+    grid->addWidget(spin, i / 2, (i % 2) * 2 + 1);
     ++i;
   }
-  into->addLayout(grid);
-  auto* row = new QHBoxLayout;
+  v->addLayout(grid);
+  auto* commandRow = new QHBoxLayout;
   auto* commandLabel = new QLabel(QStringLiteral("Alert command"));
   auto* command = new QLineEdit;
   command->setObjectName(QStringLiteral("alertCommand"));
-  command->setPlaceholderText(QStringLiteral("run by /bin/sh with TIRRA_ALERT_* set, e.g. a mail or chat script"));
+  command->setPlaceholderText(QStringLiteral("run by /bin/sh with TIRRA_ALERT_* set"));
+  command->setToolTip(QStringLiteral("Run for each alarm's beginning and end (a mail, chat or pager script), with "
+                                     "TIRRA_ALERT_STATION, _CHANNEL, _KIND, _SEVERITY, _TEXT, _BEGAN and _ENDED set; "
+                                     "at most once an hour per condition, stopped after 10 s"));
   commandLabel->setBuddy(command);
+  commandRow->addWidget(commandLabel);
+  commandRow->addWidget(command, 1);
+  v->addLayout(commandRow);
+  auto* saveRow = new QHBoxLayout;
   auto* warnings = new QCheckBox(QStringLiteral("Alert on warnings too"));
   warnings->setObjectName(QStringLiteral("alertWarnings"));
   auto* save = new QPushButton(QStringLiteral("Save health settings"));
   save->setObjectName(QStringLiteral("saveHealthSettings"));
   connect(save, &QPushButton::clicked, this, [this] { saveHealthSettings(); });
-  row->addWidget(commandLabel);
-  row->addWidget(command, 1);
-  row->addWidget(warnings);
-  row->addWidget(save);
-  into->addLayout(row);
+  saveRow->addWidget(warnings);
+  saveRow->addStretch(1);
+  saveRow->addWidget(save);
+  v->addLayout(saveRow);
 }
 
 void TForm1::showHealthSettings() {

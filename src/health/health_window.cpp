@@ -159,7 +159,11 @@ void TForm1::showHealth(const tirra::health::HealthMonitor::Outcome& outcome) {
       const QStringList cells{stampOf(change.at), QString(),
                               c.channel >= 0 ? QString::number(c.channel + 1) : QStringLiteral("station"), severity,
                               QString::fromStdString(c.text)};
-      for (int i = 0; i < cells.size(); ++i) healthConditions->setItem(0, i, new QTableWidgetItem(cells[i]));
+      for (int i = 0; i < cells.size(); ++i) {
+        auto* item = new QTableWidgetItem(cells[i]);
+        item->setToolTip(cells.last());  // the whole text, wherever the pointer rests on the row
+        healthConditions->setItem(0, i, item);
+      }
       healthConditions->item(0, 0)->setData(Qt::UserRole, QString::fromStdString(c.identity()));
     } else {
       for (int r = 0; r < healthConditions->rowCount(); ++r) {

@@ -223,6 +223,33 @@ void shootViews(TForm1& form, const QString& out) {
   }
 }
 
+// The health watch with an alarm and a warning open: channel 2's input flat for twelve
+// minutes, channel 5's key 1 held for three; the rules' own words and the window's own
+// lights, list and messages, from staged facts (nothing records here).
+void shootHealth(TForm1& form, const QString& out) {
+  if (form.healthTimer) form.healthTimer->stop();
+  using namespace tirra::health;
+  const std::int64_t now = tirra::now().toSecsSinceEpoch();
+  StationFacts facts;
+  for (int c = 0; c < 10; ++c) facts.channels[c] = {c < 6, now - 600};
+  facts.channels[1].flatSince = now - 12 * 60;
+  facts.channels[4].keyPressedSince[0] = now - 190;
+  Tracker tracker;
+  HealthMonitor::Outcome outcome;
+  outcome.changes = tracker.update(evaluate(facts, Settings{}, now), now);
+  outcome.open = tracker.open();
+  tirra::guard([&] { form.showHealth(outcome); });
+  form.controls->setCurrentIndex(0);
+  settle();
+  form.grab().save(out + "/health-main.png");
+  for (int i = 0; i < form.controls->count(); ++i)
+    if (form.controls->tabText(i).contains("Log")) form.controls->setCurrentIndex(i);
+  if (auto* toggle = form.findChild<QToolButton*>("healthSettingsToggle")) toggle->setChecked(true);
+  settle();
+  form.grab().save(out + "/health-conditions.png");
+  form.controls->setCurrentIndex(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,6 +290,7 @@ int main(int argc, char** argv) {
   settle();
   shootPages(form, out, "-in-use");
   shootViews(form, out);
+  shootHealth(form, out);
   tirra::setPrompts(nullptr);
   return 0;
 }
