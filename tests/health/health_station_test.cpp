@@ -266,6 +266,7 @@ class HealthTraining : public HealthStation {
 };
 
 TEST_F(HealthTraining, AKeyThatFellSilentAndASessionThatPlayedNothingAreTold) {
+  // (The day passed without a recording kept: the channel is silent too, told once.)
   form().NIcard_exists->setChecked(true);
   fileInput(c, burst(441, 8000));
   form().btnStartEngine->click();
@@ -303,6 +304,8 @@ TEST_F(HealthTraining, AKeyThatFellSilentAndASessionThatPlayedNothingAreTold) {
             QStringList{"2|session played nothing|warning|2026-03-03 10:01:00|-"});
   EXPECT_EQ(alertsOnceRun("key silent", 1).size(), 1);
   EXPECT_EQ(alertsOnceRun("session played nothing", 1).size(), 1);
+  EXPECT_EQ(events("channel silent", 2).size(), 1);
+  EXPECT_TRUE(form().messages->toPlainText().contains("Health warning: Channel 2: no recording kept for "));
 
   // The next day is a new day: both end.
   lookAt(day(2, 8, 0), {c});
@@ -371,8 +374,9 @@ TEST_F(HealthDisk, AFillingAndAReadOnlyFolderAreAlarms) {
 }
 
 // The server stops under a running station (this program's server is a private one of
-// the outage tests): the station's light turns red, the alert command runs, and the
-// condition's row reaches station_events, ended, once the server is back.
+// the outage tests): the station's light turns red, the alert command runs, a key-peck
+// row left waiting for six minutes is a warning, and both conditions' rows reach
+// station_events, ended, once the server is back.
 TEST_F(HealthStation, TheServerAwayIsAnAlarmAndItsRowWaitsForIt) {
   form().widget<QDoubleSpinBox>("healthServerAwayMinutes")->setValue(0);
   form().widget<QPushButton>("saveHealthSettings")->click();
@@ -392,7 +396,20 @@ TEST_F(HealthStation, TheServerAwayIsAnAlarmAndItsRowWaitsForIt) {
   ASSERT_EQ(runs.size(), 1);
   EXPECT_TRUE(runs[0].startsWith("BEGAN=2026-03-02 10:00:00; CHANNEL=; ENDED=; KIND=server away; SEVERITY=alarm; "))
       << runs[0].toStdString();
-  tirra::setNow(t0.addSecs(120));
+
+  // A key-peck row waits meanwhile, for six minutes.
+  form().logKeyPeck("Kiwi", 1, "keypeck event", "2026-03-02", "10:00:30");
+  tirra::setNow(t0.addSecs(30));
+  form().lookAtHealth();
+  waitFor([&] { return false; }, 300);
+  tirra::setNow(t0.addSecs(390));
+  EXPECT_TRUE(waitFor([&] {
+    form().lookAtHealth();
+    return form().stationHealthLight->toolTip().contains("warning since 2026-03-02 10:00:30: 1 key-peck rows wait for "
+                                                         "the database for 6 min");
+  })) << form().stationHealthLight->toolTip().toStdString();
+
+  tirra::setNow(t0.addSecs(420));
   serverCommand("start");
   reconnect(db());
   EXPECT_TRUE(waitFor(
@@ -401,9 +418,13 @@ TEST_F(HealthStation, TheServerAwayIsAnAlarmAndItsRowWaitsForIt) {
         return form().stationHealthLight->brushColor() == kGreen;
       },
       40000));
-  EXPECT_EQ(eventsOnceWritten("server away", {"0|server away|alarm|2026-03-02 10:00:00|2026-03-02 10:02:00"}),
-            QStringList{"0|server away|alarm|2026-03-02 10:00:00|2026-03-02 10:02:00"});
+  EXPECT_EQ(eventsOnceWritten("server away", {"0|server away|alarm|2026-03-02 10:00:00|2026-03-02 10:07:00"}),
+            QStringList{"0|server away|alarm|2026-03-02 10:00:00|2026-03-02 10:07:00"});
   EXPECT_EQ(alertsOnceRun("server away", 2).size(), 2);
+  EXPECT_EQ(eventsOnceWritten("rows waiting", {"0|rows waiting|warning|2026-03-02 10:00:30|2026-03-02 10:07:00"}),
+            QStringList{"0|rows waiting|warning|2026-03-02 10:00:30|2026-03-02 10:07:00"});
+  EXPECT_EQ(alertsOnceRun("rows waiting", 2).size(), 2) << "its beginning and its end";
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM key_pecks WHERE bird_ID = 'Kiwi'").toInt(), 1);
 }
 
 }  // namespace

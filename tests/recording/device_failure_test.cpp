@@ -30,6 +30,7 @@
 #include "recording/component/ztbird.h"
 #include "support/station_fixture.h"
 #include "support/wait.h"
+#include "widgets/shape.h"
 
 namespace {
 
@@ -227,6 +228,12 @@ TEST_F(FailingDevice, IsNoticedWithinASecondRetriedAndRecordsAgainWhenBack) {
   const QRegularExpression failedLine(
       R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Channel 1( \(.*\))?: Sound input failed at \d\d:\d\d:\d\d: )");
   EXPECT_EQ(systemMessages().filter(failedLine).size(), 1) << systemMessages().join("\n").toStdString();
+  // The health watch's next look turns the channel's light red.
+  f.lookAtHealth();
+  EXPECT_TRUE(waitFor([&] { return f.healthLights[0]->brushColor() == QColor(220, 0, 0); }))
+      << f.healthLights[0]->toolTip().toStdString();
+  EXPECT_TRUE(f.healthLights[0]->toolTip().contains("Channel 1: its sound device failed"))
+      << f.healthLights[0]->toolTip().toStdString();
 
   // Unplugged for a while: opening it again fails, and is tried again.
   microphone->unplug();
@@ -247,6 +254,18 @@ TEST_F(FailingDevice, IsNoticedWithinASecondRetriedAndRecordsAgainWhenBack) {
       << systemMessages().join("\n").toStdString();
   ASSERT_TRUE(waitFor([&] { return !bird(0)->status().inputFailed; }));
   EXPECT_NEAR(bird(0)->status().secondsLostToDevice, back.captured(1).toDouble(), 0.06);
+  // Back: the light is green again, and the condition is one row of station_events,
+  // began and ended.
+  f.lookAtHealth();
+  EXPECT_TRUE(waitFor([&] { return f.healthLights[0]->brushColor() == QColor(0, 170, 0); }));
+  const auto deviceRows = [&] {
+    if (db().rows("SHOW TABLES LIKE 'station_events'").isEmpty()) return QVector<QVariantList>{};
+    return db().rows("SELECT channel, severity, began, ended FROM station_events WHERE kind = 'device failed'");
+  };
+  ASSERT_TRUE(waitFor([&] { return deviceRows().size() == 1 && !deviceRows()[0][3].isNull(); }, 20000));
+  EXPECT_EQ(deviceRows()[0][0].toInt(), 1);
+  EXPECT_EQ(deviceRows()[0][1].toString(), "alarm");
+  EXPECT_LT(deviceRows()[0][2].toDateTime(), deviceRows()[0][3].toDateTime());
 
   // Recording goes on by itself: a new song is kept.
   microphone->sing(song);
