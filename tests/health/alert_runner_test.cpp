@@ -3,6 +3,7 @@
 // stopped after 10 s with what it started.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -82,6 +83,43 @@ TEST_F(AlertRunnerTest, ACommandThatHangsIsStoppedAfterTenSeconds) {
                        "10 s and was stopped");
   EXPECT_FALSE(waitFor([&] { return QFile::exists(file("late")); }, 1000));
   EXPECT_EQ(system("pgrep -f 'sleep 3[0]; echo late' >/dev/null"), 256) << "the command's shell is gone";
+}
+
+}  // namespace
+
+namespace {
+
+// Where a desktop session runs (a display, a session bus, notify-send on the PATH), each
+// alert is a desktop notification too: here notify-send is a script that keeps its
+// arguments, standing in for the desktop's own.
+TEST_F(AlertRunnerTest, ADesktopSessionShowsEachAlertAsANotification) {
+  const QString bin = file("bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  QFile notify(bin + "/notify-send");
+  ASSERT_TRUE(notify.open(QIODevice::WriteOnly));
+  notify.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\necho --- >> '%1'\n")
+                   .arg(file("notified"))
+                   .toUtf8());
+  notify.close();
+  notify.setPermissions(notify.permissions() | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+  qputenv("DISPLAY", ":77");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/0/bus");
+  EXPECT_TRUE(AlertRunner::desktopCanNotify());
+  runner.send(alarm(1));
+  runner.send(alarm(2, false));
+  const bool shown = waitFor([&] { return read("notified").count("---") == 2; }, 10000);
+  qputenv("PATH", path);
+  qunsetenv("DISPLAY");
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_TRUE(shown) << read("notified").toStdString();
+  EXPECT_EQ(read("notified"),
+            "--app-name=Tirra Recorder\n--urgency=critical\nTirra Recorder box-room: alarm\n"
+            "Channel 1: the input is flat\n---\n"
+            "--app-name=Tirra Recorder\n--urgency=normal\nTirra Recorder box-room: alarm ended\n"
+            "Channel 1: the input is flat\n---\n");
+  EXPECT_FALSE(AlertRunner::desktopCanNotify()) << "no display, no notification";
 }
 
 }  // namespace
