@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-NO_TESTS=1 bash "$root/scripts/build.sh" --target tirra-screenshots
+# Tests stay as the build folder has them, so that a later ctest runs what was built.
+bash "$root/scripts/build.sh" --target tirra-screenshots
 server="$root/build/shot-mysql"
 bash "$root/scripts/private-mariadb.sh" start "$server" test-user
 trap 'bash "$root/scripts/private-mariadb.sh" stop "$server"' EXIT
