@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "operant/standin_card.h"
 #include "platform/clock.h"
@@ -242,6 +243,35 @@ TEST_F(HealthStation, AKeyHeldForAMinuteIsAStuckKey) {
   EXPECT_EQ(runs.filter("CHANNEL=1;").size(), 2) << "its beginning and its end";
 }
 
+// The keys' clock held up for three seconds (the test holds the key path's lock, as a
+// stalled machine would): over the minute its ticks fall below 99 % of those due. The
+// minute is a real one: the share is measured on a clock that never jumps.
+TEST_F(HealthStation, AKeyClockHeldUpIsATickBehind) {
+  form().Timer1->setInterval(10);
+  form().Timer1->start();
+  ASSERT_TRUE(waitFor([&] { return form().keyClockRunning(); }));
+  form().lookAtHealth();
+  {
+    auto held = form().training();
+    QThread::sleep(3);
+  }
+  // The health watch's own looks, every five seconds, find it once a minute has passed.
+  EXPECT_TRUE(waitFor([&] { return form().stationHealthLight->brushColor() == kAmber; }, 90000))
+      << form().stationHealthLight->toolTip().toStdString();
+  EXPECT_TRUE(form().stationHealthLight->toolTip().contains("the keys' tick ran "))
+      << form().stationHealthLight->toolTip().toStdString();
+  EXPECT_EQ(eventsOnceWritten("tick behind", {"0|tick behind|warning|2026-03-02 10:00:00|-"}),
+            QStringList{"0|tick behind|warning|2026-03-02 10:00:00|-"});
+  EXPECT_EQ(alertsOnceRun("tick behind", 1).size(), 1);
+  // The clock stopped: nothing of it is behind any more.
+  form().Timer1->stop();
+  form().stopKeyClock();
+  tirra::setNow(t0.addSecs(90));
+  form().lookAtHealth();
+  EXPECT_EQ(eventsOnceWritten("tick behind", {"0|tick behind|warning|2026-03-02 10:00:00|2026-03-02 10:01:30"}),
+            QStringList{"0|tick behind|warning|2026-03-02 10:00:00|2026-03-02 10:01:30"});
+}
+
 // Channel 2 trains on key 1 from 9:00 to 10:00. On the first day the bird pecks and
 // hears its song; on the second it does not peck: the window passes with no peck and
 // nothing played.
@@ -305,6 +335,7 @@ TEST_F(HealthTraining, AKeyThatFellSilentAndASessionThatPlayedNothingAreTold) {
   EXPECT_EQ(alertsOnceRun("key silent", 1).size(), 1);
   EXPECT_EQ(alertsOnceRun("session played nothing", 1).size(), 1);
   EXPECT_EQ(events("channel silent", 2).size(), 1);
+  EXPECT_EQ(alertsOnceRun("channel silent", 1).size(), 1);
   EXPECT_TRUE(form().messages->toPlainText().contains("Health warning: Channel 2: no recording kept for "));
 
   // The next day is a new day: both end.
@@ -359,6 +390,7 @@ TEST_F(HealthDisk, AFillingAndAReadOnlyFolderAreAlarms) {
             QStringList{"1|folder not writable|alarm|2026-03-02 10:21:00|-"});
   EXPECT_TRUE(form().healthLights[0]->toolTip().contains("cannot be written"))
       << form().healthLights[0]->toolTip().toStdString();
+  EXPECT_EQ(alertsOnceRun("folder not writable", 1).size(), 1);
 
   // Writable and emptied: it ends.
   ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,rw", folder}), 0);
