@@ -19,13 +19,13 @@ struct Program {
   App app = App::None;
   // Before the application object is made, with the program's arguments (take out its own
   // here): sound devices, keys, files. A non-zero value ends the program with that code.
-  std::function<int(int& argc, char** argv)> setUp;
+  std::function<int(int& argc, char** argv)> setUp = {};
   // After the application object is made, before the benchmarks. Non-zero: as setUp.
-  std::function<int()> start;
+  std::function<int()> start = {};
   // Makes the application object instead (a QApplication of the program's own kind).
-  std::function<std::unique_ptr<QCoreApplication>(int& argc, char** argv)> makeApp;
+  std::function<std::unique_ptr<QCoreApplication>(int& argc, char** argv)> makeApp = {};
   // After the benchmarks, before the application object goes.
-  std::function<void()> takeDown;
+  std::function<void()> takeDown = {};
 };
 
 // Defined by each benchmark program.

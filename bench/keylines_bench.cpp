@@ -28,19 +28,19 @@ namespace {
 std::array<TaskHandle, 3> gTasks{};
 
 void BM_ReadKeyLinesOneTick(benchmark::State& state) {
-  std::array<std::array<uint8, kPortBufferBytes>, 3> keyPath.unguarded().ports{};
+  std::array<std::array<uint8, kPortBufferBytes>, 3> ports{};
   int32 read = 0, bytesPerSample = 0;
   for (auto _ : state) {
     for (int port = 0; port < 3; ++port) {
       const int32 status = DAQmxReadDigitalLines(gTasks[port], kSamplesPerRead, kReadTimeoutSeconds,
-                                                 kGroupByChannel, keyPath.unguarded().ports[port].data(), kPortBufferBytes,
+                                                 kGroupByChannel, ports[port].data(), kPortBufferBytes,
                                                  &read, &bytesPerSample, nullptr);
       if (status != 0) {
         state.SkipWithError("a read failed");
         return;
       }
     }
-    benchmark::DoNotOptimize(keyPath.unguarded().ports);
+    benchmark::DoNotOptimize(ports);
   }
   state.SetItemsProcessed(state.iterations() * 3);  // reads
   state.counters["per_read"] =

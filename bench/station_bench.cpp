@@ -72,13 +72,14 @@ void BM_KeyReadAndDetectorsPerTick(benchmark::State& state) {
   StartedStation started;
   TForm1* form = started.form.get();
   form->NIcard_exists->setChecked(true);
-  form->readKeyLines();
+  form->feedKeyPath();   // the window's settings into the key path: the card is on
+  form->keyPath.tick();  // the card's three ports read (no session ticks: the engine is off)
   if (form->keyPath.unguarded().ports[0][4] != 0 || form->keyPath.unguarded().ports[0][3] != 1) {
     state.SkipWithError("the reads do not see the stand-in's state file");
     return;
   }
   for (auto _ : state) {
-    form->readKeyLines();
+    form->keyPath.tick();  // the card's three ports read (no session ticks: the engine is off)
     form->showDetectorStates();
   }
   state.SetLabel("goal: a few us, a vanishing part of a 1 ms tick");

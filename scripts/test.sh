@@ -68,11 +68,28 @@ if [ "$soak" != 0 ]; then
   [ "$status" = 0 ] || echo "The soak failed." >&2
 fi
 
+# The benchmark programs are compiled (not run) beside the suite, plainly in build/, so
+# that none of them falls behind the station's code unnoticed.
+phase "The benchmark programs compile (build/, plain, in the background)"
+bench_log=$(mktemp)
+(cmake -S "$root" -B "$root/build" -DTIRRA_BUILD_BENCH=ON >/dev/null &&
+  cmake --build "$root/build" -j1 --target benchmarks) >"$bench_log" 2>&1 &
+bench_build=$!
+
 phase "The suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 # Any finding ends the test program with a report. Leaks: see scripts/sanitizer/lsan.supp.
 export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 run_suite "$root/build-asan" -E '^soak_tests\.' "$@" || status=$?
+phase "The benchmark programs' build"
+if wait "$bench_build"; then
+  tail -1 "$bench_log"
+else
+  status=1
+  cat "$bench_log"
+  echo "A benchmark program does not compile." >&2
+fi
+rm -f "$bench_log"
 phase "Done"
 exit "$status"
