@@ -5,6 +5,8 @@
 # leaves the folder's choice as it is).
 # A new build folder is made for Ninja when it is installed (faster to start and to
 # schedule than make); an existing one keeps the generator it was made with.
+# BENCH=1 builds the benchmark programs too (BENCH=0 leaves them out; unset leaves the
+# folder's choice as it is).
 # Arguments go to the build (--target NAME).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,10 +23,15 @@ case "${WERROR:-}" in
   1) werror=(-DTIRRA_WERROR=ON) ;;
   0) werror=(-DTIRRA_WERROR=OFF) ;;
 esac
+bench=()
+case "${BENCH:-}" in
+  1) bench=(-DTIRRA_BUILD_BENCH=ON) ;;
+  0) bench=(-DTIRRA_BUILD_BENCH=OFF) ;;
+esac
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
   generator=(-G Ninja)
 fi
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRRA_BUILD_TESTS=$tests \
-  -DTIRRA_SANITIZE=$sanitize "${werror[@]}" >/dev/null
+  -DTIRRA_SANITIZE=$sanitize "${werror[@]}" "${bench[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite: every test built with
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, where any memory error or
-# undefined behaviour ends the test program with a report, and the soak (soak_tests) built
+# undefined behaviour ends the test program with a report (the benchmark programs are
+# compiled there too, not run), and the soak (soak_tests) built
 # plainly in build/, run while the sanitizer build compiles beside it (its processor load).
 # TIRRA_TEST_SANITIZE=0 builds everything plainly in build/ and runs the whole suite there,
 # the soak with it, without the sanitizers. TIRRA_TEST_SOAK=0 leaves the soak out.
@@ -56,8 +57,10 @@ if [ "$soak" != 0 ]; then
   trap 'kill $soak_run 2>/dev/null || true' EXIT
 fi
 
-phase "Build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
-SANITIZE=1 bash "$root/scripts/build.sh"
+# The benchmark programs are compiled (not run) with it, on the libraries it builds
+# anyway, so that none of them falls behind the station's code unnoticed.
+phase "Build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the benchmark programs too"
+SANITIZE=1 BENCH=1 bash "$root/scripts/build.sh"
 
 if [ "$soak" != 0 ]; then
   phase "The soak's result"
@@ -68,28 +71,11 @@ if [ "$soak" != 0 ]; then
   [ "$status" = 0 ] || echo "The soak failed." >&2
 fi
 
-# The benchmark programs are compiled (not run) beside the suite, plainly in build/, so
-# that none of them falls behind the station's code unnoticed.
-phase "The benchmark programs compile (build/, plain, in the background)"
-bench_log=$(mktemp)
-(cmake -S "$root" -B "$root/build" -DTIRRA_BUILD_BENCH=ON >/dev/null &&
-  cmake --build "$root/build" -j1 --target benchmarks) >"$bench_log" 2>&1 &
-bench_build=$!
-
 phase "The suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 # Any finding ends the test program with a report. Leaks: see scripts/sanitizer/lsan.supp.
 export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 run_suite "$root/build-asan" -E '^soak_tests\.' "$@" || status=$?
-phase "The benchmark programs' build"
-if wait "$bench_build"; then
-  tail -1 "$bench_log"
-else
-  status=1
-  cat "$bench_log"
-  echo "A benchmark program does not compile." >&2
-fi
-rm -f "$bench_log"
 phase "Done"
 exit "$status"

@@ -243,17 +243,18 @@ TEST_F(HealthStation, AKeyHeldForAMinuteIsAStuckKey) {
   EXPECT_EQ(runs.filter("CHANNEL=1;").size(), 2) << "its beginning and its end";
 }
 
-// The keys' clock held up for three seconds (the test holds the key path's lock, as a
-// stalled machine would): over the minute its ticks fall below 99 % of those due. The
-// minute is a real one: the share is measured on a clock that never jumps.
+// The keys' clock held up for six seconds, sixty of its 100 ms ticks (the test holds the
+// key path's lock, as a stalled machine would; the clock lets ticks go after fifty): over
+// the minute its ticks fall below 99 % of those due. The minute is a real one: the share
+// is measured on a clock that never jumps.
 TEST_F(HealthStation, AKeyClockHeldUpIsATickBehind) {
-  form().Timer1->setInterval(10);
+  form().Timer1->setInterval(100);
   form().Timer1->start();
   ASSERT_TRUE(waitFor([&] { return form().keyClockRunning(); }));
   form().lookAtHealth();
   {
     auto held = form().training();
-    QThread::sleep(3);
+    QThread::sleep(6);
   }
   // The health watch's own looks, every five seconds, find it once a minute has passed.
   EXPECT_TRUE(waitFor([&] { return form().stationHealthLight->brushColor() == kAmber; }, 90000))
