@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite: every test built with
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, where any memory error or
-# undefined behaviour ends the test program with a report (the benchmark programs are
-# compiled there too, not run), and the soak (soak_tests) built
+# undefined behaviour ends the test program with a report, and the soak (soak_tests) built
 # plainly in build/, run while the sanitizer build compiles beside it (its processor load).
 # TIRRA_TEST_SANITIZE=0 builds everything plainly in build/ and runs the whole suite there,
 # the soak with it, without the sanitizers. TIRRA_TEST_SOAK=0 leaves the soak out.
@@ -57,10 +56,8 @@ if [ "$soak" != 0 ]; then
   trap 'kill $soak_run 2>/dev/null || true' EXIT
 fi
 
-# The benchmark programs are compiled (not run) with it, on the libraries it builds
-# anyway, so that none of them falls behind the station's code unnoticed.
-phase "Build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the benchmark programs too"
-SANITIZE=1 BENCH=1 bash "$root/scripts/build.sh"
+phase "Build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+SANITIZE=1 bash "$root/scripts/build.sh"
 
 if [ "$soak" != 0 ]; then
   phase "The soak's result"

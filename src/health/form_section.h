@@ -13,7 +13,6 @@
   void lookAtHealth();
   void showHealth(const tirra::health::HealthMonitor::Outcome& outcome);
   void tellHealthChange(const tirra::health::Tracker::Change& change);
-  QString stationName() const;
   // settings (health_settings.cpp): the rules' thresholds and the alert command, shown on
   // "Log & options" and kept in the station's own table health_settings
   void addHealthSettingsParts(QBoxLayout* into);

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "persistence/dataaccess.h"
+#include "platform/station_name.h"
 #include "shell/tform1.h"
 
 using tirra::health::Settings;
@@ -159,7 +160,7 @@ void TForm1::loadHealthSettings() {
     tirra::db::Query q(MyConnection1);
     q.open(QStringLiteral("SHOW TABLES LIKE 'health_settings'"));
     if (q.recordCount() == 0) return;  // never saved: the defaults
-    q.open(QString::fromLatin1(kRead), {stationName()});
+    q.open(QString::fromLatin1(kRead), {tirra::stationName()});
     for (q.first(); !q.eof(); q.next()) {
       const QString setting = q.value(0).toString();
       const QString value = q.value(1).toString();
@@ -214,11 +215,11 @@ void TForm1::saveHealthSettings() {
     tirra::db::Command cmd(MyConnection1);
     cmd.execute(QString::fromLatin1(kCreate));
     for (const Threshold& t : thresholds())
-      cmd.execute(QString::fromLatin1(kWrite), {stationName(), QString::fromLatin1(t.setting),
+      cmd.execute(QString::fromLatin1(kWrite), {tirra::stationName(), QString::fromLatin1(t.setting),
                                                 QString::number(t.get(healthSettings))});
-    cmd.execute(QString::fromLatin1(kWrite), {stationName(), QString::fromLatin1(kAlertCommand), healthAlertCommand});
+    cmd.execute(QString::fromLatin1(kWrite), {tirra::stationName(), QString::fromLatin1(kAlertCommand), healthAlertCommand});
     cmd.execute(QString::fromLatin1(kWrite),
-                {stationName(), QString::fromLatin1(kAlertWarnings), healthAlertWarnings ? "1" : "0"});
+                {tirra::stationName(), QString::fromLatin1(kAlertWarnings), healthAlertWarnings ? "1" : "0"});
     systemMessage(QStringLiteral("Health settings saved"));
   } catch (const std::exception& e) {
     systemMessage(QStringLiteral("Health settings are in effect but could not be saved: %1")

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QSysInfo>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -13,6 +12,7 @@
 #include "training/rules/session_schedule.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/station_name.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
 #include "widgets/colours.h"
@@ -45,12 +45,6 @@ QString hintOf(const std::vector<Condition>& open, int channel) {
 }
 
 }  // namespace
-
-QString TForm1::stationName() const {
-  // The machine's name: what tells a lab's stations apart in station_events and alerts.
-  static const QString name = QSysInfo::machineHostName().left(64);
-  return name;
-}
 
 void TForm1::startHealthWatch() {
   loadHealthSettings();
@@ -128,7 +122,7 @@ void TForm1::lookAtHealth() {
 void TForm1::tellHealthChange(const tirra::health::Tracker::Change& change) {
   const Condition& c = change.condition;
   tirra::operant::StationEventRow row;
-  row.station = stationName();
+  row.station = tirra::stationName();
   row.channel = c.channel + 1;
   row.kind = QString::fromLatin1(tirra::health::kindName(c.kind));
   row.severity = QString::fromLatin1(tirra::health::severityName(c.severity));

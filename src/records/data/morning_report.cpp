@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <QtEndian>
 #include <cmath>
 
@@ -281,11 +280,6 @@ MorningReport readMorningReport(tirra::db::Connection& conn, const QDate& day, c
     }
   }
   return report;
-}
-
-QString stationName() {
-  // The machine's name, as the station writes it into station_events (at most 64 characters).
-  return QSysInfo::machineHostName().left(64);
 }
 
 // ---------------------------------------------------------------------------------------

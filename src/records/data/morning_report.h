@@ -109,9 +109,6 @@ struct MorningReport {
 // stage-1 folder. Throws tirra::StationError with the server's text when a statement fails.
 MorningReport readMorningReport(tirra::db::Connection& conn, const QDate& day, const QString& station);
 
-// The station's name as it keeps it in station_events: the machine's host name.
-QString stationName();
-
 // "0 s", "4.2 s", "12 min 05 s", "2 h 03 min".
 QString formatDuration(double seconds);
 // "37 of 50 playbacks", "50 of 50 playbacks, quota reached", "12 playbacks, no quota",

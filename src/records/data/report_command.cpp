@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/station_error.h"
+#include "platform/station_name.h"
 #include "records/data/morning_report.h"
 
 namespace tirra::records {
@@ -66,7 +67,7 @@ int runReport(const QStringList& args, std::ostream& out, std::ostream& err) {
   try {
     const tirra::db::ServerLogin login = tirra::db::ServerLogin::fromProperties(tirra::localPath(Config::kStationFile));
     if (!a.day.isValid()) a.day = tirra::today();
-    if (a.station.isEmpty()) a.station = stationName();
+    if (a.station.isEmpty()) a.station = tirra::stationName();
     tirra::db::Connection conn;
     login.applyTo(conn);
     QString why;
