@@ -24,17 +24,10 @@ void Connection::Connect() {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) db.close();
   offline_ = false;  // tried again: from now on each access reaches for the server
-  db.setHostName(Server);
-  db.setPort(Port);
-  db.setUserName(Username);
-  db.setPassword(Password);
-  db.setDatabaseName(Database);
   // CLIENT_FOUND_ROWS: an UPDATE reports the rows it matched, so a row that vanished
   // under an edit is noticed rather than silently not written.
-  QStringList options{QStringLiteral("CLIENT_FOUND_ROWS"), QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
-  if (!Socket.isEmpty()) options << "UNIX_SOCKET=" + Socket;
-  db.setConnectOptions(options.join(';'));
-  if (!db.open()) fail(db.lastError());
+  const QStringList options{QStringLiteral("CLIENT_FOUND_ROWS"), QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
+  if (!openServer(db, ServerLogin::of(*this), options)) fail(db.lastError());
   allowZeroDates(db);
 }
 
@@ -126,22 +119,27 @@ QSqlDatabase Connection::sql() {
   return QSqlDatabase::database(name_, false);
 }
 
+bool openServer(QSqlDatabase& db, const ServerLogin& login, const QStringList& options) {
+  db.setHostName(login.server);
+  db.setPort(login.port);
+  db.setUserName(login.username);
+  db.setPassword(login.password);
+  db.setDatabaseName(login.database);
+  QStringList all = options;
+  if (!login.socket.isEmpty()) all << "UNIX_SOCKET=" + login.socket;
+  db.setConnectOptions(all.join(';'));
+  return db.open();
+}
+
 ProbeResult probeServer(const ServerLogin& login, int timeoutSeconds) {
   const QString name = newConnectionName() + QStringLiteral("-probe");
   ProbeResult result;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-    db.setHostName(login.server);
-    db.setPort(login.port);
-    db.setUserName(login.username);
-    db.setPassword(login.password);
-    db.setDatabaseName(login.database);
     const QString timeout = QString::number(std::max(1, timeoutSeconds));
-    QStringList options{"MYSQL_OPT_CONNECT_TIMEOUT=" + timeout, "MYSQL_OPT_READ_TIMEOUT=" + timeout,
-                        "MYSQL_OPT_WRITE_TIMEOUT=" + timeout};
-    if (!login.socket.isEmpty()) options << "UNIX_SOCKET=" + login.socket;
-    db.setConnectOptions(options.join(';'));
-    if (db.open()) {
+    const QStringList options{"MYSQL_OPT_CONNECT_TIMEOUT=" + timeout, "MYSQL_OPT_READ_TIMEOUT=" + timeout,
+                              "MYSQL_OPT_WRITE_TIMEOUT=" + timeout};
+    if (openServer(db, login, options)) {
       result.reach = Reach::Connected;
       db.close();
     } else {

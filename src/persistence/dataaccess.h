@@ -133,6 +133,12 @@ struct ServerLogin {
   bool operator==(const ServerLogin&) const = default;
 };
 
+// Opens db (a QMYSQL connection of the caller's thread) on the server the login names,
+// with the client options given (without the socket, which this adds). The one place
+// every connection of the station and its programs logs in; false with db.lastError()
+// set when it could not.
+bool openServer(QSqlDatabase& db, const ServerLogin& login, const QStringList& options);
+
 // Whether the server can be reached with these values now: a login on a connection of
 // its own (on any thread; it is closed again), given up after timeoutSeconds.
 struct ProbeResult {

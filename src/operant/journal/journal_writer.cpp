@@ -199,18 +199,13 @@ void Writer::run() {
 QSqlDatabase Writer::connection(const ServerLogin& login, const QString& database) {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) return db;
-  db.setHostName(login.server);
-  db.setPort(login.port);
-  db.setUserName(login.username);
-  db.setPassword(login.password);
-  db.setDatabaseName(database);
+  ServerLogin to = login;
+  to.database = database;
   // Timeouts keep a server that stopped answering from holding the writer (and a closing
   // station waiting for it) for long.
-  QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"), QStringLiteral("MYSQL_OPT_READ_TIMEOUT=10"),
-                      QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=10")};
-  if (!login.socket.isEmpty()) options << "UNIX_SOCKET=" + login.socket;
-  db.setConnectOptions(options.join(';'));
-  if (db.open()) current_ = database;
+  const QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3"), QStringLiteral("MYSQL_OPT_READ_TIMEOUT=10"),
+                            QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=10")};
+  if (tirra::db::openServer(db, to, options)) current_ = database;
   return db;
 }
 
