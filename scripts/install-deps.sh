@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   stress-ng
+  libcpp-httplib-dev   # tirra-lab's web server
+  chromium chromium-driver   # tirra-lab's tests: the page in a real browser
   "$@"
 )
 missing=()
