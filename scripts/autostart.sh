@@ -11,6 +11,11 @@
 # the station's settings (DISPLAY, XAUTHORITY, WAYLAND_DISPLAY, TIRRA_DRIVE_*,
 # TIRRA_DAQMX_LIBRARY, TIRRA_DAQSIM_STATE) are taken as they are when "install" runs.
 #   bash scripts/autostart.sh run       what the autostart entry runs (internal)
+# The lab view (tirra-lab, the lab's stations in a browser) has its own systemd user unit,
+# tirra-lab.service, restarted 10 s after a failure:
+#   bash scripts/autostart.sh install-lab   start it with the user's session (build it first:
+#                                           bash scripts/lab.sh)
+#   bash scripts/autostart.sh remove-lab    undo it
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=${XDG_CONFIG_HOME:-$HOME/.config}
@@ -19,6 +24,11 @@ unit="$config/systemd/user/$unit_name"
 wants="$config/systemd/user/default.target.wants/$unit_name"
 entry="$config/autostart/tirra-recorder.desktop"
 station="${TIRRA_BUILD_DIR:-$root/build}/src/shell/tirra-recorder"
+
+lab_unit_name=tirra-lab.service
+lab_unit="$config/systemd/user/$lab_unit_name"
+lab_wants="$config/systemd/user/default.target.wants/$lab_unit_name"
+lab="${TIRRA_BUILD_DIR:-$root/build}/src/labview/tirra-lab"
 
 user_manager() { command -v systemctl >/dev/null && systemctl --user show-environment >/dev/null 2>&1; }
 
@@ -106,7 +116,57 @@ remove() {
   [ $removed = 1 ] || echo "No autostart was set up."
 }
 
+install_lab() {
+  mkdir -p "$(dirname "$lab_unit")" "$(dirname "$lab_wants")"
+  {
+    echo "# The lab view (tirra-lab): made by scripts/autostart.sh, removed by 'autostart.sh remove-lab'."
+    echo "[Unit]"
+    echo "Description=Tirra lab view (the lab's stations in a browser)"
+    echo "StartLimitIntervalSec=0"
+    echo ""
+    echo "[Service]"
+    echo "Type=simple"
+    echo "ExecStart=/bin/bash $(quoted "$root/scripts/lab.sh") --no-build"
+    while IFS= read -r line; do echo "Environment=$(quoted "$line")"; done \
+      < <(env | grep -E '^(TIRRA_DRIVE_C|TIRRA_BUILD_DIR)=' | sort || true)
+    echo "# A stop by a signal ends with code 0; a failure (a server that has not come up yet,"
+    echo "# the port still taken) is tried again."
+    echo "Restart=on-failure"
+    echo "RestartSec=10"
+    echo "# Only tirra-lab is stopped: the private database server it may have started runs on."
+    echo "KillMode=process"
+    echo ""
+    echo "[Install]"
+    echo "WantedBy=default.target"
+  } >"$lab_unit"
+  ln -sfn "../$lab_unit_name" "$lab_wants"
+  if user_manager; then
+    systemctl --user daemon-reload
+    echo "Installed $lab_unit: it starts at the next login (now: systemctl --user start $lab_unit_name)."
+  else
+    echo "Installed $lab_unit (no systemd user session answers now: it starts at the next login)."
+  fi
+  echo "To run it without anybody logged in: loginctl enable-linger $(id -un)"
+}
+
+remove_lab() {
+  if [ -e "$lab_unit" ] || [ -L "$lab_wants" ]; then
+    if user_manager; then systemctl --user stop "$lab_unit_name" 2>/dev/null || true; fi
+    rm -f "$lab_wants" "$lab_unit"
+    if user_manager; then systemctl --user daemon-reload; fi
+    echo "Removed $lab_unit"
+  else
+    echo "No autostart of the lab view was set up."
+  fi
+}
+
 case "${1:-}" in
+  install-lab)
+    [ -x "$lab" ] || { echo "$0: build the lab view first (bash scripts/lab.sh): $lab is missing" >&2; exit 1; }
+    remove_lab >/dev/null
+    install_lab
+    ;;
+  remove-lab) remove_lab ;;
   install)
     [ -x "$station" ] || { echo "$0: build the station first (bash scripts/run.sh): $station is missing" >&2; exit 1; }
     remove >/dev/null
@@ -117,6 +177,8 @@ case "${1:-}" in
     [ -e "$unit" ] && echo "systemd user unit: $unit"
     [ -e "$entry" ] && echo "XDG autostart entry: $entry"
     [ -e "$unit" ] || [ -e "$entry" ] || echo "No autostart is set up."
+    [ -e "$lab_unit" ] && echo "lab view, systemd user unit: $lab_unit"
+    true
     ;;
   run)
     # Started by the autostart entry: the station again 10 s after each failure, until it
@@ -132,5 +194,5 @@ case "${1:-}" in
       sleep 10
     done
     ;;
-  *) echo "usage: $0 install|remove|status" >&2; exit 2 ;;
+  *) echo "usage: $0 install|remove|status|install-lab|remove-lab" >&2; exit 2 ;;
 esac

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                 {"heartbeat-seconds", "Each station's heartbeat interval.", "s", "30"},
                 {"rows-per-channel-minute", "Key-peck rows per channel per minute (pecks and playbacks).", "n", "30"},
                 {"server-pid", "The database server's process, for its CPU time.", "pid"},
-                {"page", "A tirra-lab address whose answer time is measured every 2 s.", "url"}});
+                {"page", "A tirra-lab address whose answer time is measured every 2 s (may be given more than once).", "url"}});
   p.process(app);
   if (!p.isSet("properties")) fail("--properties names the server");
   db::ServerLogin login = db::ServerLogin::fromProperties(p.value("properties"));
@@ -200,35 +200,39 @@ int main(int argc, char** argv) {
   });
   pecks.start(peckTickMs);
 
-  // The page, every 2 s.
+  // The pages, each every 2 s.
   QNetworkAccessManager http;
-  std::vector<double> pageMs;
-  int pageErrors = 0;
-  QString pageError;
+  struct PageTimes {
+    QString url;
+    std::vector<double> ms;
+    int errors = 0;
+    QString error;
+    bool busy = false;
+  };
+  std::vector<PageTimes> pages;
+  for (const QString& url : p.values("page")) pages.push_back({url, {}, 0, {}, false});
   QTimer pageTimer;
-  bool pageBusy = false;
-  if (p.isSet("page")) {
-    QObject::connect(&pageTimer, &QTimer::timeout, [&] {
-      if (pageBusy) return;
-      pageBusy = true;
-      auto* t = new QElapsedTimer;
+  QObject::connect(&pageTimer, &QTimer::timeout, [&] {
+    for (PageTimes& page : pages) {
+      if (page.busy) continue;
+      page.busy = true;
+      auto t = std::make_shared<QElapsedTimer>();
       t->start();
-      QNetworkReply* reply = http.get(QNetworkRequest(QUrl(p.value("page"))));
-      QObject::connect(reply, &QNetworkReply::finished, [&, reply, t] {
+      QNetworkReply* reply = http.get(QNetworkRequest(QUrl(page.url)));
+      QObject::connect(reply, &QNetworkReply::finished, [&page, reply, t] {
         if (reply->error() == QNetworkReply::NoError) {
           reply->readAll();
-          pageMs.push_back(double(t->nsecsElapsed()) / 1e6);
+          page.ms.push_back(double(t->nsecsElapsed()) / 1e6);
         } else {
-          ++pageErrors;
-          pageError = reply->errorString();
+          ++page.errors;
+          page.error = reply->errorString();
         }
-        delete t;
         reply->deleteLater();
-        pageBusy = false;
+        page.busy = false;
       });
-    });
-    pageTimer.start(2000);
-  }
+    }
+  });
+  pageTimer.start(2000);
 
   const long long serverPid = p.value("server-pid").toLongLong();
   const double cpuAtStart = lab_load::processCpuSeconds(serverPid);
@@ -274,7 +278,6 @@ int main(int argc, char** argv) {
   const auto [firstWork, firstN] = workOf(true);
   const auto [lastWork, lastN] = workOf(false);
   const lab_load::Timings hb = lab_load::summarise(heartbeatMsTaken);
-  const lab_load::Timings page = lab_load::summarise(pageMs);
 
   std::printf("stations                     %d (%d channels), %.0f s\n", stations, stations * lab::kChannels, wall);
   std::printf("key-peck rows appended       %lld (%.0f per second), in key_pecks %lld%s\n", appended,
@@ -290,9 +293,11 @@ int main(int argc, char** argv) {
               double(lastWork.rowsWritten) / double(lastN));
   if (cpuAtStart >= 0 && cpuAtEnd >= 0)
     std::printf("server CPU                   %.1f %% of a core\n", 100.0 * (cpuAtEnd - cpuAtStart) / wall);
-  if (p.isSet("page"))
-    std::printf("page %s   %d answers: median %.1f ms, 95%% %.1f ms, worst %.1f ms (goal 300); %d failed%s%s\n",
-                qPrintable(p.value("page")), page.count, page.median, page.p95, page.worst, pageErrors,
-                pageErrors ? ": " : "", qPrintable(pageError));
+  for (const PageTimes& page : pages) {
+    const lab_load::Timings t = lab_load::summarise(page.ms);
+    std::printf("page %s  %d answers: median %.1f ms, 95%% %.1f ms, worst %.1f ms (goal 300); %d failed%s%s\n",
+                qPrintable(page.url), t.count, t.median, t.p95, t.worst, page.errors, page.errors ? ": " : "",
+                qPrintable(page.error));
+  }
   return appended == arrived && stationRows == stations * (lab::kChannels + 1) ? 0 : 1;
 }
