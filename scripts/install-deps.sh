@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build lld pkg-config git python3
   qt6-base-dev libqt6sql6-mysql
   mariadb-server mariadb-client
+  galera-4 mariadb-backup socat iproute2  # the test cluster (scripts/galera-cluster.sh): its copies, ports
   portaudio19-dev libsndfile1-dev libasound2-dev libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -36,6 +36,7 @@ class ConfigError : public std::runtime_error {
  public:
   static constexpr int kFileMissing = 2;  // the file cannot be opened
   static constexpr int kKeyMissing = 4;   // a name the station needs is not defined (no message)
+  static constexpr int kBadValue = 5;     // a value the station cannot use (the message says which)
   ConfigError(int exitCode, const std::string& message) : std::runtime_error(message), exitCode(exitCode) {}
   const int exitCode;
 };

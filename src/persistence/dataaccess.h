@@ -115,6 +115,8 @@ struct SortTerm {
 // What it takes to reach the server from another thread: a Qt SQL connection serves
 // only the thread that made it, so a worker opens one of its own with these values.
 struct ServerLogin {
+  // One server, or several (the nodes of a cluster): "a, b:3307, c", each on `port` unless
+  // it names its own (server_list.h).
   QString server = QStringLiteral("localhost");
   int port = 3306;
   QString socket;  // a Unix socket; used instead of host and port when set
@@ -126,7 +128,7 @@ struct ServerLogin {
   static ServerLogin of(const Connection& connection);
   // The values a properties file names: schema, username and password, and host, port
   // and socket when given (8-bit text). Throws ConfigError (config.h) when the file or a
-  // needed name is missing.
+  // needed name is missing, and kBadValue when host is a list that cannot be read.
   static ServerLogin fromProperties(const QString& path);
   // Gives a connection these values (it connects with them at its next Connect()).
   void applyTo(Connection& connection) const;
@@ -136,11 +138,19 @@ struct ServerLogin {
 // Opens db (a QMYSQL connection of the caller's thread) on the server the login names,
 // with the client options given (without the socket, which this adds). The one place
 // every connection of the station and its programs logs in; false with db.lastError()
-// set when it could not.
+// set when it could not (the last server's reason).
+// A login naming several servers tries them in turn, each with the options' connect
+// timeout, starting with the one that answered last in this process, and takes the
+// first that takes statements: a cluster node that lets the login in while it is not
+// ready (joining, or cut off from most of its cluster) is passed over, and handed out
+// only when no server is ready (its statements then fail as a server away). A socket,
+// when set, is used alone. A connection lost later (or a node that turned unready) is
+// opened again through the list by the station's statements (statements.h: run).
 bool openServer(QSqlDatabase& db, const ServerLogin& login, const QStringList& options);
 
 // Whether the server can be reached with these values now: a login on a connection of
-// its own (on any thread; it is closed again), given up after timeoutSeconds.
+// its own (on any thread; it is closed again), given up after timeoutSeconds (for each
+// server of a list). A cluster node that is not ready for use counts as away.
 struct ProbeResult {
   Reach reach = Reach::Away;
   QString why;  // the server's or the client library's words when not Connected

@@ -11,13 +11,29 @@ namespace tirra::db {
 namespace {
 
 // The server restarted (an update, a power cut of its machine) or dropped an idle
-// connection: the driver says "gone away" before anything was sent, so the statement can
-// be sent again on a new connection with the same settings.
-bool serverWentAway(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("2006"); }
+// connection: the driver says "gone away" before anything was sent; or the connection
+// reached a cluster node that is not ready, which ran nothing. The statement can be sent
+// again on a new connection with the same settings (to another node of a cluster).
+bool serverWentAway(const QSqlError& e) {
+  return e.nativeErrorCode() == QLatin1String("2006") || e.nativeErrorCode() == QLatin1String("1047");
+}
+
+// The connection broke while the server was to answer (its machine or process died):
+// whatever was under way may or may not have run.
+bool connectionLost(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("2013"); }
+
+// A statement that changes nothing, and can be sent again whatever became of it.
+bool readsOnly(const QString& statement) {
+  const QString s = statement.trimmed();
+  return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+         s.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
+}
+
+// A deadlock, or a cluster node's certification conflict: the statement was undone.
+bool undone(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("1213"); }
 
 bool reopen(QSqlDatabase db) {
-  db.close();
-  if (!db.open()) return false;
+  if (!openServerAgain(db)) return false;
   allowZeroDates(db);
   return true;
 }
@@ -49,18 +65,26 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     QSqlQuery q(db);
     q.setForwardOnly(true);
     bool done;
+    bool sent = true;  // the statement itself went out, not only its preparation
     if (bindings.isEmpty()) {
       done = q.exec(statement);
     } else {
+      sent = false;
       done = q.prepare(statement);
       if (done) {
         for (const QVariant& b : bindings) q.addBindValue(b);
+        sent = true;
         done = q.exec();
       }
     }
     if (done) return q;
     const QSqlError error = q.lastError();
-    if (attempt == 0 && serverWentAway(error) && reopen(db)) continue;
+    // A connection lost before the statement could run (the first statement after the
+    // server, or a cluster node, died under an idle connection), or while it only read:
+    // opened again (through the login's other servers) and sent again.
+    const bool notRun = serverWentAway(error) || (connectionLost(error) && (!sent || readsOnly(statement)));
+    if (attempt == 0 && notRun && reopen(db)) continue;
+    if (attempt == 0 && undone(error)) continue;
     fail(error);
   }
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "persistence/config.h"
+#include "persistence/station_property.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/station_error.h"
@@ -67,6 +68,7 @@ int runReport(const QStringList& args, std::ostream& out, std::ostream& err) {
   try {
     const tirra::db::ServerLogin login = tirra::db::ServerLogin::fromProperties(tirra::localPath(Config::kStationFile));
     if (!a.day.isValid()) a.day = tirra::today();
+    tirra::db::takeStationName(tirra::localPath(Config::kStationFile));
     if (a.station.isEmpty()) a.station = tirra::stationName();
     tirra::db::Connection conn;
     login.applyTo(conn);
