@@ -103,6 +103,10 @@ void TForm1::deferredInitialise() {
   // The station watches its own health from now on.
   startHealthWatch();
 
+  // The lab hears from the station from now on: a heartbeat once this tick is over, then
+  // every 30 s.
+  startLabReports();
+
   // Where the channels' folders land on this machine, drive by drive.
   tirra::shell::reportDrives(*this);
 

@@ -67,6 +67,8 @@ void TForm1::ExitClick() {
     save(QStringLiteral("Session %1 of channel %2").arg(s % 2 + 1).arg(s / 2 + 1), [this, s] { saveSession(s); });
   // The rows as saved (or, without the server, as kept for it) for the next start.
   tirra::guardSilently([this] { writeSettingsCopyNow(); });
+  // The lab sees the station closed, not lost.
+  tirra::guardSilently([this] { sendClosingHeartbeat(); });
   Timer1->stop();
   QCoreApplication::exit(0);
 }

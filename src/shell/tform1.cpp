@@ -11,6 +11,7 @@
 
 #include "operant/journal/keypeck_journal.h"
 #include "persistence/config.h"
+#include "persistence/station_property.h"
 #include "persistence/window/connect_dialog.h"
 #include "platform/paths.h"
 #include "shell/pages.h"
@@ -91,6 +92,8 @@ void TForm1::readPropertiesAndConnect() {
   // A file that cannot be opened or a missing key raises ConfigError: the program ends
   // with its code before any window is shown.
   tirra::db::ServerLogin::fromProperties(tirra::localPath(Config::kStationFile)).applyTo(MyConnection1);
+  // The name the lab's tables know the station by (`station = NAME`, else the host name).
+  tirra::db::takeStationName(tirra::localPath(Config::kStationFile));
   sessionStartCount = 1;
   tirra::db::askThroughConnectDialog(MyConnection1);
   // A change the server refused has been dropped; the handler's guard shows the error,

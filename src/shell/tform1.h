@@ -2,8 +2,9 @@
 // The station's main window. It owns every widget, the database components, the eleven
 // recording controls and all run-time state. This header is the table of contents: the
 // shell's own section here, then one section per concern folder (persistence/window,
-// recording, training, operant, records), each in that folder's form_section.h and
-// holding the concern's handlers, component arrays and run-time state together.
+// recording, training, operant, records, health, lab), each in that folder's
+// form_section.h and holding the concern's handlers, component arrays and run-time state
+// together.
 // The member functions live in their concern's folder, which also wires them
 // (connect<Concern>Handlers) and builds them (target_sources in its CMakeLists.txt).
 #include <QDateTime>
@@ -26,6 +27,8 @@
 #include "operant/key_path/key_path.h"
 #include "health/alert_runner.h"
 #include "health/health_monitor.h"
+#include "lab/rows/day_count.h"
+#include "lab/rows/heartbeat.h"
 #include "training/rules/key_input.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
@@ -140,6 +143,9 @@ class TForm1 : public QMainWindow {
 
   // ======== health (src/health) ======================================================
 #include "health/form_section.h"
+
+  // ======== lab (src/lab) ============================================================
+#include "lab/form_section.h"
 
  protected:
   void showEvent(QShowEvent* e) override;

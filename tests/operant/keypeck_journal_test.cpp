@@ -154,10 +154,22 @@ TEST_P(TornLastLine, IsIgnoredAndTheJournalGoesOn) {
 }
 
 const QByteArray kThirdRow = rowLine(JournalEntry{3, "any", numberedRow(3)});
+// A heartbeat's line is the longest the journal writes.
+tirra::lab::StationBeat heartbeat() {
+  tirra::lab::StationBeat b;
+  b.station = "box-room";
+  b.version = "1.12";
+  b.started = b.lastSeen = "2026-03-02 10:00:00";
+  for (int c = 0; c < tirra::lab::kChannels; ++c) b.channels[size_t(c)].bird = QStringLiteral("b%1").arg(c + 1);
+  return b;
+}
+const QByteArray kThirdBeat = rowLine(JournalEntry{3, "any", {}, std::nullopt, heartbeat()});
 INSTANTIATE_TEST_SUITE_P(
     PowerCuts, TornLastLine,
     ::testing::Values(TornCase{"half a row", kThirdRow.left(kThirdRow.size() / 2)},
                       TornCase{"a row without its newline", kThirdRow.chopped(1)},
+                      TornCase{"half a heartbeat", kThirdBeat.left(kThirdBeat.size() / 2)},
+                      TornCase{"a heartbeat without its newline", kThirdBeat.chopped(1)},
                       TornCase{"zeros", QByteArray(4096, '\0')}));
 
 // The server took rows, and the station died before it marked them done: the journal

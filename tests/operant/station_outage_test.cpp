@@ -180,10 +180,14 @@ TEST(StationProgramOutage, RowsWaitingWhenTheStationIsKilledArriveOnceAtItsNextS
   writeSongs(home);
   seedTrainingTables(db);
   const QString journal = home.file("tirra/keypecks.journal");
+  // The key-peck rows waiting (the station's heartbeats wait there too).
   auto journalWaiting = [&] {
     QFile f(journal);
-    return f.open(QIODevice::ReadOnly) ? tirra::operant::readJournal(f.readAll()).waiting
-                                       : QVector<tirra::operant::JournalEntry>{};
+    QVector<tirra::operant::JournalEntry> rows;
+    if (f.open(QIODevice::ReadOnly))
+      for (const tirra::operant::JournalEntry& e : tirra::operant::readJournal(f.readAll()).waiting)
+        if (!e.beat && !e.event) rows << e;
+    return rows;
   };
 
   QProcess station;

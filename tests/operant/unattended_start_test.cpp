@@ -99,10 +99,14 @@ class UnattendedStart : public ::testing::Test {
     ASSERT_TRUE(copyHoldsTheSongInput()) << err().toStdString();
     for (const QString& f : kept()) QFile::remove(f);
   }
+  // The key-peck rows waiting in the journal (the station's heartbeats wait there too).
   QVector<tirra::operant::JournalEntry> journalWaiting() {
     QFile f(home().file("tirra/keypecks.journal"));
-    return f.open(QIODevice::ReadOnly) ? tirra::operant::readJournal(f.readAll()).waiting
-                                       : QVector<tirra::operant::JournalEntry>{};
+    QVector<tirra::operant::JournalEntry> rows;
+    if (f.open(QIODevice::ReadOnly))
+      for (const tirra::operant::JournalEntry& e : tirra::operant::readJournal(f.readAll()).waiting)
+        if (!e.beat && !e.event) rows << e;
+    return rows;
   }
   int keyPecks() { return db().scalar("SELECT COUNT(*) FROM key_pecks").toInt(); }
 

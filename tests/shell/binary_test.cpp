@@ -76,8 +76,22 @@ TEST(StationProgram, StartsOnAnEmptyDatabaseAndCreatesItsTables) {
   ASSERT_TRUE(startStation(p, home));
   QElapsedTimer t;
   t.start();
-  while (db.tables().size() < 6 && t.elapsed() < 30000) QThread::msleep(200);
-  EXPECT_EQ(db.tables().size(), 6);
+  // The six tables of the design, all made at the start-up; beside them only tables of
+  // the station's own (the journal's sequences, the heartbeat's rows, ...).
+  const QStringList designed{"animals", "channels", "key_pecks", "nidaq", "sessions", "settings"};
+  const QStringList stationsOwn{"key_peck_journal", "stations", "station_events", "station_sonograms",
+                                "health_settings", "channel_outputs"};
+  auto missing = [&] {
+    QStringList m;
+    for (const QString& name : designed)
+      if (!db.tables().contains(name, Qt::CaseInsensitive)) m << name;
+    return m;
+  };
+  while (!missing().isEmpty() && t.elapsed() < 30000) QThread::msleep(200);
+  EXPECT_EQ(missing(), QStringList());
+  for (const QString& name : db.tables())
+    EXPECT_TRUE(designed.contains(name, Qt::CaseInsensitive) || stationsOwn.contains(name, Qt::CaseInsensitive))
+        << name.toStdString();
   EXPECT_EQ(p.state(), QProcess::Running);
   p.kill();
   p.waitForFinished(5000);

@@ -20,14 +20,15 @@ inline constexpr int kChannels = 10;
 // A channel as the lab sees it.
 struct ChannelBeat {
   QString bird;
-  QString recording;      // "recording", "stopped", "failed" (its device), "off" (not in use)
+  QString recording;      // "recording", "stopped", "failed" (its device, or its folders
+                          // cannot take recordings), "off" (not in use)
   QString input;          // the input's description: a device's name or a file input's file
-  int keptToday = 0;      // recordings kept today
+  int keptToday = 0;      // recordings kept today (since the station's start, if later)
   QString lastKept;       // yyyy-MM-dd hh:mm:ss of the newest kept today; empty when none
   bool training = false;  // the channel's Train switch
   int sessionActive = 0;  // 1 or 2 while a session runs, else 0
-  int pecksToday = 0;     // key presses logged today
-  int playbacksToday = 0; // playbacks of both sessions today
+  int pecksToday = 0;     // presses read on the channel's two keys today (since the start)
+  int playbacksToday = 0; // playbacks of both sessions today (since the start)
   int quotaToday = 0;     // both sessions' quotas (0: no quota)
   QString health;         // "green", "amber" or "red"
 

@@ -95,6 +95,10 @@ QByteArray headerLine(const QString& journalId, qint64 nextSequence) {
 }
 
 QByteArray rowLine(const JournalEntry& e) {
+  if (e.beat) {
+    return sealed("H\t" + QByteArray::number(e.sequence) + '\t' + escaped(e.database) + '\t' +
+                  escaped(QString::fromUtf8(tirra::lab::toJson(*e.beat))));
+  }
   if (e.event) {
     const StationEventRow& v = *e.event;
     return sealed("E\t" + QByteArray::number(e.sequence) + '\t' +
@@ -165,6 +169,16 @@ JournalContents readJournal(const QByteArray& bytes) {
         e.event = v;
         rows.insert(e.sequence, e);
       }
+    } else if (f.size() == 4 && f[0] == "H") {
+      JournalEntry e;
+      QString json;
+      read = readNumber(f[1], e.sequence) && !rows.contains(e.sequence) && unescaped(f[2], e.database) &&
+             unescaped(f[3], json);
+      if (read) {
+        e.beat = tirra::lab::fromJson(json.toUtf8());
+        read = e.beat.has_value();
+      }
+      if (read) rows.insert(e.sequence, e);
     } else if (f.size() == 2 && f[0] == "D") {
       qint64 done = 0;
       read = readNumber(f[1], done);

@@ -9,17 +9,22 @@
 //   E <sequence> <database> <station> <channel> <kind> <severity> <began> <ended> <text> <detail> <crc>
 //                                              a station_events row (a health condition
 //                                              began, or ended) waiting for the server
+//   H <sequence> <database> <json> <crc>       a heartbeat of the station for its table
+//                                              `stations` (tirra::lab::toJson, compact)
 //   D <sequence> <crc>                         every row up to this sequence is written
 //
 // Sequences rise by one per row and never start again for a journal id: the server keeps
 // the last sequence it took from each journal (table key_peck_journal), and rows at or
-// below it are not written twice. A last line without its newline (a write cut short by a
-// power cut or a kill) is ignored; other lines that do not read back are counted as
-// damaged.
+// below it are not written twice. A heartbeat overwrites its station's rows, so of the
+// heartbeats of one station that wait only the newest is sent; the older ones are marked
+// done with it. A last line without its newline (a write cut short by a power cut or a
+// kill) is ignored; other lines that do not read back are counted as damaged.
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <optional>
+
+#include "lab/rows/heartbeat.h"
 
 namespace tirra::operant {
 
@@ -50,13 +55,14 @@ struct StationEventRow {
   bool operator==(const StationEventRow&) const = default;
 };
 
-// A row in the journal: its sequence, the database it goes to, and either a key_pecks row
-// or a station_events row.
+// A row in the journal: its sequence, the database it goes to, and either a key_pecks row,
+// a station_events row or a heartbeat.
 struct JournalEntry {
   qint64 sequence = 0;
   QString database;
   KeyPeckRow row;
-  std::optional<StationEventRow> event = std::nullopt;  // set for a station_events row
+  std::optional<StationEventRow> event = std::nullopt;        // set for a station_events row
+  std::optional<tirra::lab::StationBeat> beat = std::nullopt;  // set for a heartbeat
 };
 
 // The longest file name the `song_played` column keeps (char(80)).
@@ -66,7 +72,8 @@ inline constexpr int kSongPlayedLength = 80;
 QString songForRow(const QString& song);
 
 QByteArray headerLine(const QString& journalId, qint64 nextSequence);
-QByteArray rowLine(const JournalEntry& entry);  // an R line, or an E line for an event
+// An R line; an E line for an event, an H line for a heartbeat.
+QByteArray rowLine(const JournalEntry& entry);
 QByteArray doneLine(qint64 upToSequence);
 
 // What a journal file holds.

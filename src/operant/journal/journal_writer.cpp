@@ -100,6 +100,13 @@ struct Failure {
   QString text;
 };
 
+// The rows of one transaction, and the heartbeats among them that a newer heartbeat of the
+// same station replaces: marked done with the others, never sent.
+struct Batch {
+  std::vector<JournalEntry> entries;
+  QSet<qint64> replaced;
+};
+
 class Writer {
  public:
   explicit Writer(JournalShared& s) : s_(s) {
@@ -117,7 +124,7 @@ class Writer {
  private:
   // Sends one batch (rows of one database, in order) in one transaction; false with the
   // server's text when it could not.
-  bool writeBatch(const std::vector<JournalEntry>& batch, const ServerLogin& login, QString& failure);
+  bool writeBatch(const Batch& batch, const ServerLogin& login, QString& failure);
   QSqlDatabase connection(const ServerLogin& login, const QString& database);
   void disconnect();
   // Keeps refused rows in "<journal>.refused"; false with the reason when it cannot.
@@ -130,6 +137,7 @@ class Writer {
   QString current_;          // the database the connection is using
   QSet<QString> hasTable_;   // databases where key_peck_journal is known to exist
   QSet<QString> hasEvents_;  // databases where station_events is known to exist
+  QSet<QString> hasStations_; // databases where stations is known to exist
 };
 
 void Writer::run() {
@@ -138,7 +146,7 @@ void Writer::run() {
   quint64 synced = 0;  // rows appended before the constructor's rewrite were forced to disk there
   QString lastFailure;
   for (;;) {
-    std::vector<JournalEntry> batch;
+    Batch batch;
     ServerLogin login;
     bool relogin = false;
     quint64 appended = 0;
@@ -156,8 +164,9 @@ void Writer::run() {
       }
       const QString database = s_.queue.front().database;
       for (const JournalEntry& e : s_.queue) {
-        if (e.database != database || batch.size() == kBatchRows) break;
-        batch.push_back(e);
+        if (e.database != database || batch.entries.size() == kBatchRows) break;
+        batch.entries.push_back(e);
+        if (e.beat && s_.newestBeat.value(beatKey(e)) > e.sequence) batch.replaced.insert(e.sequence);
       }
       login = s_.login;
       relogin = std::exchange(s_.loginChanged, false);
@@ -179,7 +188,7 @@ void Writer::run() {
 
     QString failure;
     if (writeBatch(batch, login, failure)) {
-      markDone(batch);
+      markDone(batch.entries);
       backoff = milliseconds{0};
       lastFailure.clear();
       compactIfIdle();
@@ -188,9 +197,11 @@ void Writer::run() {
     disconnect();
     backoff = backoff.count() == 0 ? kFirstRetry : std::min(backoff * 2, kLongestRetry);
     retryAt = Clock::now() + backoff;
+    std::lock_guard lock(s_.m);
+    s_.serverFailing = true;
+    s_.cv.notify_all();  // a close waiting for the rows stops waiting
     if (failure != lastFailure) {
       lastFailure = failure;
-      std::lock_guard lock(s_.m);
       s_.report(failure);
     }
   }
@@ -213,10 +224,12 @@ void Writer::disconnect() {
   QSqlDatabase::database(name_, false).close();
   hasTable_.clear();
   hasEvents_.clear();
+  hasStations_.clear();
   current_.clear();
 }
 
-bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogin& login, QString& failure) {
+bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failure) {
+  const std::vector<JournalEntry>& batch = b.entries;
   const QString& database = batch.front().database;
   QSqlDatabase db = connection(login, database);
   if (!db.isOpen()) {
@@ -251,6 +264,12 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
     if (!q.exec(QString::fromLatin1(kCreateEventsTable))) return fail(q.lastError());
     hasEvents_.insert(database);
   }
+  const bool anyBeat = std::any_of(batch.begin(), batch.end(),
+                                   [&](const JournalEntry& e) { return e.beat && !b.replaced.contains(e.sequence); });
+  if (anyBeat && !hasStations_.contains(database)) {
+    if (!q.exec(QString::fromLatin1(tirra::lab::kCreateStationsTable))) return fail(q.lastError());
+    hasStations_.insert(database);
+  }
 
   // One transaction for the rows and the last sequence, so that a crash or a lost
   // connection leaves either both or neither. This holds while key_pecks is transactional
@@ -266,9 +285,19 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
   if (!insert.prepare(QString::fromLatin1(kInsertRow))) return fail(insert.lastError());
   QSqlQuery event(db);
   if (anyEvent && !event.prepare(QString::fromLatin1(kWriteEvent))) return fail(event.lastError());
+  QSqlQuery beat(db);
+  if (anyBeat && !beat.prepare(tirra::lab::heartbeatStatement())) return fail(beat.lastError());
   std::vector<Refused> refused;
   for (const JournalEntry& e : batch) {
     if (e.sequence <= last) continue;  // the server took it before the done mark was written
+    if (e.beat) {
+      if (b.replaced.contains(e.sequence)) continue;  // a newer one of the station follows
+      for (const QVariant& v : tirra::lab::heartbeatValues(*e.beat)) beat.addBindValue(v);
+      if (beat.exec()) continue;
+      if (!refusedForItsValues(beat.lastError())) return fail(beat.lastError());
+      refused.push_back({e, serverText(beat.lastError())});
+      continue;
+    }
     if (e.event) {
       const StationEventRow& v = *e.event;
       event.addBindValue(text(v.station));
@@ -305,6 +334,11 @@ bool Writer::writeBatch(const std::vector<JournalEntry>& batch, const ServerLogi
 
   std::lock_guard lock(s_.m);
   for (const Refused& r : refused) {
+    if (r.entry.beat) {
+      s_.report(QStringLiteral("The server refused the heartbeat of station %1 (%2): %3. It was kept in %4.")
+                    .arg(r.entry.beat->station, r.entry.beat->lastSeen, r.reason, s_.path + ".refused"));
+      continue;
+    }
     if (r.entry.event) {
       s_.report(QStringLiteral("The server refused the station_events row \"%1\" (began %2): %3. The row was kept in %4.")
                     .arg(r.entry.event->text, r.entry.event->began, r.reason, s_.path + ".refused"));
@@ -324,6 +358,12 @@ bool Writer::setAside(const std::vector<Refused>& refused, QString& failure) {
   if (refused.empty()) return true;
   QByteArray lines;
   for (const Refused& r : refused) {
+    if (r.entry.beat) {
+      lines += escapedFields({r.entry.database, QStringLiteral("stations"),
+                              QString::fromUtf8(tirra::lab::toJson(*r.entry.beat)), r.reason}) +
+               '\n';
+      continue;
+    }
     if (r.entry.event) {
       const StationEventRow& v = *r.entry.event;
       lines += escapedFields({r.entry.database, QStringLiteral("station_events"), v.station, QString::number(v.channel),
@@ -350,9 +390,12 @@ void Writer::markDone(const std::vector<JournalEntry>& batch) {
   s_.writeLine(doneLine(batch.back().sequence));
   for (size_t i = 0; i < batch.size(); ++i) {
     if (s_.queue.front().event) --s_.eventsQueued;
+    if (s_.queue.front().beat) --s_.beatsQueued;
     s_.queue.pop_front();
   }
+  s_.serverFailing = false;
   s_.notifyWaiting();
+  s_.cv.notify_all();  // a close waiting for its rows
 }
 
 void Writer::compactIfIdle() {

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the key-peck journal: the state the window's thread (append) shares with the
 // writer thread, and the writer.
+#include <QHash>
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -43,18 +44,30 @@ struct JournalShared {
   QString fileProblem;             // last reported failure to write the file
 
   int eventsQueued = 0;            // station_events rows among the queue's
+  int beatsQueued = 0;             // heartbeats among the queue's
+  // The sequence of the newest heartbeat appended, by database and station ("db\nstation"):
+  // a waiting heartbeat below it is not sent.
+  QHash<QString, qint64> newestBeat;
+  bool serverFailing = false;      // the writer's last attempt failed
   std::atomic<int> waiting{0};     // key-peck rows
   std::atomic<int> eventsWaiting{0};
   std::atomic<bool> waitingPosted{false};
 
-  // All three with m held.
-  // Publishes queue.size() as waiting and lets the journal object signal it.
+  // All four with m held.
+  // Publishes the key-peck rows of the queue as waiting and lets the journal object
+  // signal it.
   void notifyWaiting();
+  // Queues an entry that is in the file (beatsQueued, eventsQueued and newestBeat follow).
+  void enqueue(JournalEntry entry);
   // Lets the journal object signal writeFailed(text).
   void report(const QString& text);
   // Appends one whole line to the journal; reports a failure.
   bool writeLine(const QByteArray& line);
 };
+
+// Heartbeats of one station into one database overwrite each other: their key in
+// newestBeat.
+inline QString beatKey(const JournalEntry& e) { return e.database + '\n' + (e.beat ? e.beat->station : QString()); }
 
 // Writing the journal anew: writeNewJournal writes `contents` to "<path>.new" and forces
 // it to the disk, returning it open for appending (-1 with the reason in problem);

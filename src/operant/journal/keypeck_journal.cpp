@@ -77,8 +77,17 @@ void syncJournalFolder(const QString& path) {
   ::close(dir);
 }
 
+void JournalShared::enqueue(JournalEntry e) {
+  if (e.event) ++eventsQueued;
+  if (e.beat) {
+    ++beatsQueued;
+    newestBeat.insert(beatKey(e), e.sequence);
+  }
+  queue.push_back(std::move(e));
+}
+
 void JournalShared::notifyWaiting() {
-  waiting.store(int(queue.size()) - eventsQueued);
+  waiting.store(int(queue.size()) - eventsQueued - beatsQueued);
   eventsWaiting.store(eventsQueued);
   if (!owner || waitingPosted.exchange(true)) return;
   QMetaObject::invokeMethod(owner, [o = owner] { o->publishWaiting(); }, Qt::QueuedConnection);
@@ -196,8 +205,7 @@ KeyPeckJournal::KeyPeckJournal(const QString& file, const ServerLogin& login, QO
   syncJournalFolder(s.path);
   s.fileSize = contents.size();
   s.fileLines = 1 + int(c.waiting.size());
-  s.queue.assign(c.waiting.begin(), c.waiting.end());
-  s.eventsQueued = int(std::count_if(s.queue.begin(), s.queue.end(), [](const JournalEntry& e) { return bool(e.event); }));
+  for (const JournalEntry& e : c.waiting) s.enqueue(e);
   s.database = login.database;
   s.login = login;
 
@@ -231,7 +239,7 @@ void KeyPeckJournal::append(const KeyPeckRow& row) {
     std::lock_guard lock(s.m);
     JournalEntry e{s.nextSequence++, s.database, row, std::nullopt};
     s.writeLine(rowLine(e));
-    s.queue.push_back(std::move(e));
+    s.enqueue(std::move(e));
     ++s.appended;
     s.notifyWaiting();
   }
@@ -244,12 +252,33 @@ void KeyPeckJournal::appendEvent(const StationEventRow& event) {
     std::lock_guard lock(s.m);
     JournalEntry e{s.nextSequence++, s.database, {}, event};
     s.writeLine(rowLine(e));
-    s.queue.push_back(std::move(e));
+    s.enqueue(std::move(e));
     ++s.appended;
-    ++s.eventsQueued;
     s.notifyWaiting();
   }
   s.cv.notify_all();
+}
+
+void KeyPeckJournal::appendHeartbeat(const tirra::lab::StationBeat& beat) {
+  JournalShared& s = *shared_;
+  {
+    std::lock_guard lock(s.m);
+    JournalEntry e{s.nextSequence++, s.database, {}, std::nullopt, beat};
+    s.writeLine(rowLine(e));
+    s.enqueue(std::move(e));
+    ++s.appended;
+    s.notifyWaiting();
+  }
+  s.cv.notify_all();
+}
+
+bool KeyPeckJournal::waitUntilWritten(std::chrono::milliseconds limit) {
+  JournalShared& s = *shared_;
+  std::unique_lock lock(s.m);
+  const qint64 last = s.nextSequence - 1;
+  const auto written = [&] { return s.queue.empty() || s.queue.front().sequence > last; };
+  s.cv.wait_for(lock, limit, [&] { return written() || s.serverFailing || s.finished; });
+  return written();
 }
 
 int KeyPeckJournal::waiting() const { return shared_->waiting.load(); }

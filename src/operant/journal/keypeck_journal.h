@@ -25,6 +25,12 @@
 // with the key-peck rows; the row of a condition that began is completed by the one that
 // ends it.
 //
+// The station's heartbeats too: appendHeartbeat queues the eleven rows of the station's
+// own table `stations` (made by the writer where it is missing), written with the one
+// statement tirra::lab::heartbeatStatement(). A heartbeat overwrites the one before, so
+// when several of a station wait (the server was away) only the newest is sent, and the
+// others are marked done with it.
+//
 // One journal object per file: a second one on a file in use throws.
 //
 // In the window:
@@ -36,6 +42,7 @@
 //   journal->setLogin(ServerLogin::of(MyConnection1));       // after a new login
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "operant/journal/journal_format.h"
@@ -71,10 +78,20 @@ class KeyPeckJournal : public QObject {
   // A station_events row (a condition began or ended), kept and sent as append's rows.
   void appendEvent(const StationEventRow& event);
 
+  // A heartbeat for the table `stations`, kept and sent as append's rows (only the newest
+  // of a station's waiting heartbeats is sent).
+  void appendHeartbeat(const tirra::lab::StationBeat& beat);
+
   // Key-peck rows appended (in this run or an earlier one) that are not yet in the table.
+  // Events and heartbeats are not counted.
   int waiting() const;
   // station_events rows not yet in their table.
   int eventsWaiting() const;
+
+  // For the close: waits until every row appended so far is written, for at most `limit`,
+  // and not at all while the server does not answer (the writer's last attempt failed:
+  // the rows stay in the file for the next start). True when they were written.
+  bool waitUntilWritten(std::chrono::milliseconds limit);
 
   // The station switched databases: rows appended from now on go there.
   void setDatabase(const QString& name);
