@@ -71,16 +71,7 @@ class HealthStation : public StationTest {
   void fileInput(int c, const Samples& song) {
     const QString file = songs.filePath(QStringLiteral("input%1.wav").arg(c + 1));
     ASSERT_TRUE(writeWav(file, song));
-    prompts().dialogScripts.push_back([file](QDialog* d) {
-      auto* device = d->findChild<QComboBox*>("inputDevice");
-      device->setCurrentIndex(device->findText("File or folder…"));
-      d->findChild<QLineEdit*>("inputFile")->setText(file);
-      d->findChild<QSpinBox*>("inputGap")->setValue(0);
-      d->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
-      return d->result();
-    });
-    form().widget<QPushButton>(QStringLiteral("options%1").arg(c + 1))->click();
-    prepareChannel(c);
+    useFileInput(c, file);
   }
   // A look of the health watch at `at` on the station's clock, once every recording
   // channel has taken in more sound since the last look; its outcome shown.

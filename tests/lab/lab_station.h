@@ -77,16 +77,7 @@ class LabStation : public StationTest {
   void fileInput(int c, const Samples& song) {
     const QString file = songs.filePath(QStringLiteral("input%1.wav").arg(c + 1));
     ASSERT_TRUE(writeWav(file, song));
-    prompts().dialogScripts.push_back([file](QDialog* d) {
-      auto* device = d->findChild<QComboBox*>("inputDevice");
-      device->setCurrentIndex(device->findText("File or folder…"));
-      d->findChild<QLineEdit*>("inputFile")->setText(file);
-      d->findChild<QSpinBox*>("inputGap")->setValue(0);
-      d->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
-      return d->result();
-    });
-    form().widget<QPushButton>(QStringLiteral("options%1").arg(c + 1))->click();
-    prepareChannel(c);
+    useFileInput(c, file);
   }
   // A song the channel's detector keeps: silence, a loud burst, and silence long enough
   // for the recording to end before the song comes round again (2.6 s).

@@ -1,6 +1,11 @@
 #include "support/station_fixture.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStringList>
 
 #include "recording/component/ztbird.h"
@@ -76,6 +81,19 @@ void StationTest::prepareChannel(int c) {
   form().channelModeGroups[c]->clickItem(0);
   form().tmpSoundEdits[c]->setText(QStringLiteral("c:\\TIRRA\\tmpSound%1").arg(c));
   form().saveEdits[c]->setText(QStringLiteral("c:\\tirra\\in%1").arg(c + 1));
+}
+
+void StationTest::useFileInput(int c, const QString& file) {
+  prompts().dialogScripts.push_back([file](QDialog* d) {
+    auto* device = d->findChild<QComboBox*>("inputDevice");
+    device->setCurrentIndex(device->findText("File or folder…"));
+    d->findChild<QLineEdit*>("inputFile")->setText(file);
+    d->findChild<QSpinBox*>("inputGap")->setValue(0);
+    d->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
+    return d->result();
+  });
+  form().widget<QPushButton>(QStringLiteral("options%1").arg(c + 1))->click();
+  prepareChannel(c);
 }
 
 std::string StationTest::messagesShown() { return prompts().messages().join(QStringLiteral(" | ")).toStdString(); }

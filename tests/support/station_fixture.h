@@ -75,6 +75,9 @@ class StationTest : public ::testing::Test {
   // c:\TIRRA\tmpSound<c>, stage-1 c:\tirra\in<c+1>), as a user does on the "Mode" and
   // "Recording output" pages; "Start" then records on it.
   void prepareChannel(int c);
+  // Channel c plays the WAV file as its input, with no gap, chosen in its setup dialog as
+  // a user does ("Options", "File or folder…"), and is prepared as above.
+  void useFileInput(int c, const QString& file);
   // The texts of the message boxes shown so far, one string for a failure message.
   std::string messagesShown();
 

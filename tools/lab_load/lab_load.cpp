@@ -285,10 +285,10 @@ int main(int argc, char** argv) {
   std::printf("stations rows                %lld (expected %d)\n", stationRows, stations * (lab::kChannels + 1));
   std::printf("heartbeats                   %d, took median %.2f ms, 95%% %.2f ms, worst %.2f ms\n", hb.count, hb.median,
               hb.p95, hb.worst);
-  std::printf("per heartbeat, first 30 s    %.2f statements, %.1f rows read, %.1f rows written\n",
+  std::printf("per heartbeat, first 30 s    (each station's rows new) %.2f statements, %.1f rows read, %.1f rows written\n",
               double(firstWork.statements) / double(firstN), double(firstWork.rowsRead) / double(firstN),
               double(firstWork.rowsWritten) / double(firstN));
-  std::printf("per heartbeat, last 30 s     %.2f statements, %.1f rows read, %.1f rows written\n",
+  std::printf("per heartbeat, last 30 s     (rows overwritten)   %.2f statements, %.1f rows read, %.1f rows written\n",
               double(lastWork.statements) / double(lastN), double(lastWork.rowsRead) / double(lastN),
               double(lastWork.rowsWritten) / double(lastN));
   if (cpuAtStart >= 0 && cpuAtEnd >= 0)
