@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +21,7 @@
 
 #include "keypeck_rows.h"
 #include "lab/rows/heartbeat.h"
+#include "lab_program.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
 #include "support/wait.h"
@@ -329,3 +334,59 @@ TEST_F(StationConnectionOnACluster, GoesOnThroughAnotherNode) {
 }
 
 }  // namespace
+
+using LabViewOnACluster = ClusterTest;
+
+// tirra-lab names the three nodes as a station does. The node it reads through is
+// killed: it reads through another one, and what it serves follows the rows written
+// there.
+TEST_F(LabViewOnACluster, ReadsThroughAnotherNodeWhenItsNodeIsKilled) {
+  auto heartbeat = [&](int node, int pecks) {
+    tirra::lab::StationBeat beat;
+    beat.station = QStringLiteral("cluster-box");
+    beat.version = QStringLiteral("1.12");
+    beat.started = QStringLiteral("2026-12-13 08:00:00");
+    beat.lastSeen = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    beat.engineRunning = true;
+    beat.channels[0].bird = QStringLiteral("clusterbird");
+    beat.channels[0].pecksToday = pecks;
+    onNode(node, database, [&](QSqlDatabase& db) {
+      QSqlQuery q(db);
+      ASSERT_TRUE(q.exec(QString::fromLatin1(tirra::lab::kCreateStationsTable))) << q.lastError().text().toStdString();
+      ASSERT_TRUE(q.prepare(tirra::lab::heartbeatStatement()));
+      for (const QVariant& v : tirra::lab::heartbeatValues(beat)) q.addBindValue(v);
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    });
+  };
+  heartbeat(1, 3);
+
+  LabProgram lab;
+  lab.writePropertiesLines({"schema = " + database, QStringLiteral("username = tirra"),
+                            QStringLiteral("password = tirra"), "host = " + clusterLogin(database).server});
+  ASSERT_TRUE(lab.start({})) << lab.errors().toStdString();
+  std::string lastBody;
+  // The pecks tirra-lab serves for the station's first channel, -1 while it has none or
+  // its last reading failed.
+  auto pecksShown = [&] {
+    const Answer a = request(lab.port(), "GET", "/api/stations");
+    lastBody = a.body;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(a.body)).object();
+    if (a.status != 200 || !o["ok"].toBool()) return -1;
+    for (const QJsonValue& st : o["stations"].toArray())
+      if (st["station"].toString() == QLatin1String("cluster-box"))
+        for (const QJsonValue& ch : st["channels"].toArray())
+          if (ch["channel"].toInt() == 1) return ch["pecksToday"].toInt();
+    return -1;
+  };
+  ASSERT_TRUE(waitFor([&] { return pecksShown() == 3; })) << lastBody;
+  const int node = stationNode();
+  ASSERT_GE(node, 1) << "tirra-lab's connection is on no node";
+
+  clusterCommand({QStringLiteral("kill"), QString::number(node)});
+  const int other = node % kNodes + 1;
+  heartbeat(other, 9);
+  EXPECT_TRUE(waitFor([&] { return pecksShown() == 9; }, 30000)) << lastBody << "\n" << lab.errors().toStdString();
+  const int now = stationNode();
+  EXPECT_NE(now, node);
+  EXPECT_GE(now, 1);
+}

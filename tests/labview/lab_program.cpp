@@ -53,6 +53,14 @@ QString LabProgram::writeProperties(const QString& schema, const QString& user, 
   return properties_;
 }
 
+QString LabProgram::writePropertiesLines(const QStringList& lines) {
+  properties_ = dir_.filePath("lab.properties");
+  QFile f(properties_);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+  f.write((lines.join('\n') + '\n').toUtf8());
+  return properties_;
+}
+
 QString LabProgram::errors() {
   stderr_ += process_.readAllStandardError();
   return QString::fromUtf8(stderr_);

@@ -27,6 +27,9 @@ class LabProgram {
   QString writeProperties(const QString& schema, const QString& user = QStringLiteral("tirra"),
                           const QString& password = QStringLiteral("tirra"), const QStringList& extra = {});
 
+  // Writes lab.properties as these lines (a login other than the test server's).
+  QString writePropertiesLines(const QStringList& lines);
+
   // Starts it with --properties (the file written above) and the arguments; true once it
   // says it serves, false when it ended first or did not within 30 s.
   bool start(const QStringList& args);
