@@ -28,4 +28,8 @@
   std::int64_t rowsWaitingSince = 0;
   std::array<Shape*, 10> healthLights{};
   Shape* stationHealthLight = nullptr;
+  // The lights' colours by name ("green", "amber", "red"; empty before the first look),
+  // as the heartbeat reports them.
+  std::array<QString, 10> healthLightNames{};
+  QString stationHealthLightName;
   QTableWidget* healthConditions = nullptr;

@@ -172,7 +172,9 @@ void TForm1::showHealth(const tirra::health::HealthMonitor::Outcome& outcome) {
   }
   for (int c = 0; c < 10; ++c) {
     if (!healthLights[c]) continue;
-    healthLights[c]->setBrushColor(lightColour(tirra::health::worstOf(outcome.open, c)));
+    const std::optional<Severity> worst = tirra::health::worstOf(outcome.open, c);
+    healthLights[c]->setBrushColor(lightColour(worst));
+    healthLightNames[c] = QString::fromLatin1(tirra::health::lightName(worst));
     healthLights[c]->setToolTip(hintOf(outcome.open, c));
   }
   if (stationHealthLight) {
@@ -181,6 +183,7 @@ void TForm1::showHealth(const tirra::health::HealthMonitor::Outcome& outcome) {
     for (const Condition& c : outcome.open)
       if (!worst || c.severity == Severity::Alarm) worst = c.severity;
     stationHealthLight->setBrushColor(lightColour(worst));
+    stationHealthLightName = QString::fromLatin1(tirra::health::lightName(worst));
     stationHealthLight->setToolTip(hintOf(outcome.open, -1));
   }
 }

@@ -14,7 +14,6 @@
 #include "recording/component/bird_values.h"
 #include "recording/component/ztbird.h"
 #include "shell/tform1.h"
-#include "widgets/shape.h"
 
 #ifndef TIRRA_VERSION
 #error "TIRRA_VERSION (the program's version) is set by src/lab/CMakeLists.txt"
@@ -27,17 +26,6 @@ namespace {
 constexpr std::chrono::seconds kCloseWait{2};
 
 QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
-// A health light's colour as the lab names it (health_window.cpp paints them); empty
-// while the health watch has said nothing yet.
-QString lightName(const Shape* light) {
-  if (!light) return {};
-  const QColor c = light->brushColor();
-  if (c == QColor(0, 170, 0)) return QStringLiteral("green");
-  if (c == QColor(255, 170, 0)) return QStringLiteral("amber");
-  if (c == QColor(220, 0, 0)) return QStringLiteral("red");
-  return {};
-}
 
 QString recordingState(bool active, bool engineRunning, bool held, const tirra::rec::ChannelStatus& s) {
   if (!active) return QStringLiteral("off");
@@ -76,7 +64,7 @@ tirra::lab::StationBeat TForm1::gatherHeartbeat() {
   beat.started = labStarted;
   beat.lastSeen = stamp(tirra::now());
   beat.engineRunning = engineRunning;
-  beat.health = lightName(stationHealthLight);
+  beat.health = stationHealthLightName;
   std::array<int, 10> sessionActive{};
   std::array<int, 10> quota{};
   {
@@ -103,7 +91,7 @@ tirra::lab::StationBeat TForm1::gatherHeartbeat() {
     ch.pecksToday = int(n.pecks.today);
     ch.playbacksToday = int(n.played[0].today + n.played[1].today);
     ch.quotaToday = quota[c];
-    ch.health = lightName(healthLights[c]);
+    ch.health = healthLightNames[c];
   }
   return beat;
 }

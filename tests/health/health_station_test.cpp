@@ -194,6 +194,17 @@ TEST_F(HealthStation, ASilentAndAClippedInputShowOnTheirLightsListAndMessagesAnd
                         "TEXT=Channel 1: the input is flat (silent or below -80 dBFS) for 10 min"});
   EXPECT_EQ(alertsOnceRun("input clipping", 1).size(), 1);
 
+  // The lab sees the same lights: the next heartbeat carries them to `stations`.
+  form().sendHeartbeat();
+  auto healthIn = [&](int channel) {
+    if (db().rows("SHOW TABLES LIKE 'stations'").isEmpty()) return QString();  // not written yet
+    return db().scalar("SELECT health FROM stations WHERE channel = ?", {channel}).toString();
+  };
+  EXPECT_TRUE(waitFor([&] { return healthIn(1) == "red"; })) << healthIn(1).toStdString();
+  EXPECT_EQ(healthIn(2), "amber");
+  EXPECT_EQ(healthIn(3), "green");
+  EXPECT_EQ(healthIn(0), "red") << "the station's own row";
+
   // Recording stopped: nothing of it can be wrong any more; each condition ends.
   form().btnStopEngine->click();
   tirra::setNow(t0.addSecs(700));

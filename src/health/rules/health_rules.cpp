@@ -153,6 +153,11 @@ std::vector<Tracker::Change> Tracker::update(const std::vector<Condition>& open,
   return changes;
 }
 
+const char* lightName(std::optional<Severity> worst) {
+  if (!worst) return "green";
+  return *worst == Severity::Alarm ? "red" : "amber";
+}
+
 std::optional<Severity> worstOf(const std::vector<Condition>& open, int channel) {
   std::optional<Severity> worst;
   for (const Condition& c : open) {

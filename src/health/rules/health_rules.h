@@ -126,4 +126,8 @@ class Tracker {
 // nothing when none is open.
 std::optional<Severity> worstOf(const std::vector<Condition>& open, int channel);
 
+// A light's colour as the lab's tables and pages name it: "green" with nothing open,
+// "amber" for a warning, "red" for an alarm.
+const char* lightName(std::optional<Severity> worst);
+
 }  // namespace tirra::health
