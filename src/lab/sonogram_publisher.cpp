@@ -8,11 +8,14 @@
 #include <QSqlQuery>
 
 #include "lab/rows/heartbeat.h"
+#include "persistence/statements.h"
 #include "recording/sonogram/sonogram_view.h"
 
 namespace tirra::lab {
 
 namespace {
+
+using tirra::db::serverText;
 
 const char* const kWritePicture =
     "INSERT INTO `station_sonograms` (`station`, `channel`, `bird`, `kept_at`, `file_name`, `png`) "
@@ -24,11 +27,6 @@ const char* const kRemoveOlderPictures =
     "DELETE FROM `station_sonograms` WHERE `station` = ? AND `channel` = ? AND `id` NOT IN "
     "(SELECT `id` FROM (SELECT `id` FROM `station_sonograms` WHERE `station` = ? AND `channel` = ? "
     "ORDER BY `kept_at` DESC, `id` DESC LIMIT ?) AS `newest`)";
-
-QString serverText(const QSqlError& e) {
-  const QString server = e.databaseText().trimmed();
-  return server.isEmpty() ? e.text().trimmed() : server;
-}
 
 QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 

@@ -16,9 +16,13 @@
 #include <cstring>
 #include <vector>
 
+#include "persistence/statements.h"
+
 namespace tirra::operant {
 
 namespace {
+
+using tirra::db::serverText;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -67,11 +71,6 @@ const char* const kWriteEvent =
     "INSERT INTO `station_events` (`station`, `channel`, `kind`, `severity`, `began`, `ended`, `text`, `detail`) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
     "ON DUPLICATE KEY UPDATE `ended` = COALESCE(VALUES(`ended`), `ended`)";
-
-QString serverText(const QSqlError& e) {
-  const QString server = e.databaseText().trimmed();
-  return server.isEmpty() ? e.text().trimmed() : server;
-}
 
 // Errors about the row's own values: the same row would be refused by any server, so
 // it must not hold up the rows behind it.
