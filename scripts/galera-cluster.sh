@@ -39,14 +39,32 @@ running() { [ -s "$dir/node$1/pid" ] && kill -0 "$(cat "$dir/node$1/pid")" 2>/de
 state() { client "$1" -N -B -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null | cut -f2; }
 synced() { [ "$(state "$1")" = Synced ]; }
 
-# Twelve distinct free ports on loopback, held open together while they are chosen.
+# Twelve distinct free ports on loopback, held open together while they are chosen,
+# taken below the range the system hands out for outgoing connections and for port 0
+# (ip_local_port_range): there no client connection, and no other server of a test run
+# started beside this one, takes a port between its choice here and the node's start.
 free_ports() {
   python3 - <<'PY'
-import socket
-held = []
-for _ in range(12):
-    s = socket.socket(); s.bind(("127.0.0.1", 0)); held.append(s)
-print(" ".join(str(s.getsockname()[1]) for s in held))
+import random, socket
+try:
+    low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+except (OSError, ValueError, IndexError):
+    low = 32768
+held, ports = [], []
+pick = random.SystemRandom()
+while len(held) < 12:
+    port = pick.randrange(10000, low) if low > 11000 else 0
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", port))
+    except OSError:
+        s.close()
+        continue
+    if s.getsockname()[1] in ports:
+        s.close()
+        continue
+    held.append(s); ports.append(s.getsockname()[1])
+print(" ".join(str(p) for p in ports))
 for s in held: s.close()
 PY
 }
