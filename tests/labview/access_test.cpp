@@ -63,7 +63,7 @@ TEST(LabViewAccess, BeyondLoopbackEveryRequestNeedsTheToken) {
       EXPECT_EQ(a.body.find("PNG"), std::string::npos) << c.what;
     }
   }
-  const Answer listed = request(lab.port(), "GET", "/api/stations", {"Authorization: Bearer " + kToken});
+  const Answer listed = lab.stationsOnceRead({"Authorization: Bearer " + kToken});
   EXPECT_TRUE(QString::fromStdString(listed.body).contains(seeded::kCalm));
 
   // A browser given the link once: the token becomes a cookie, and the page's address
@@ -217,9 +217,7 @@ TEST(LabViewReadOnly, ItsLoginAndItsSessionsCannotWrite) {
   LabProgram lab;
   lab.writeProperties(db.name(), reader.name, reader.password);
   ASSERT_TRUE(lab.start({})) << lab.errors().toStdString();
-  QJsonObject stations;
-  for (int i = 0; i < 100 && !stations.value("ok").toBool(); ++i, QThread::msleep(50))
-    stations = json(request(lab.port(), "GET", "/api/stations"));
+  const QJsonObject stations = json(lab.stationsOnceRead());
   EXPECT_TRUE(stations.value("ok").toBool()) << QJsonDocument(stations).toJson().toStdString();
   EXPECT_EQ(stations.value("stations").toArray().size(), 3);
   const Answer bird = request(lab.port(), "GET", "/api/bird?station=box-calm&channel=1&days=7");
@@ -260,9 +258,7 @@ TEST(LabViewRobustness, AStalledDatabaseNeverHoldsUpTheOverview) {
   LabProgram lab;
   lab.writeProperties(db.name());
   ASSERT_TRUE(lab.start({})) << lab.errors().toStdString();
-  QJsonObject first;
-  for (int i = 0; i < 100 && !first.value("ok").toBool(); ++i, QThread::msleep(50))
-    first = json(request(lab.port(), "GET", "/api/stations"));
+  const QJsonObject first = json(lab.stationsOnceRead());
   ASSERT_TRUE(first.value("ok").toBool());
 
   // The test's own session holds the tables every reading needs: the reader's statement

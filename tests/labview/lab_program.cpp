@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
 
 namespace tirra::test {
 
@@ -80,6 +83,19 @@ bool LabProgram::start(const QStringList& args) {
     process_.waitForReadyRead(50);
   }
   return false;
+}
+
+Answer LabProgram::stationsOnceRead(const QStringList& headers) {
+  QElapsedTimer t;
+  t.start();
+  Answer a;
+  do {
+    a = request(port_, "GET", "/api/stations", headers);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(a.body)).object();
+    if (o.value(QStringLiteral("ok")).toBool()) return a;
+    QThread::msleep(50);
+  } while (t.elapsed() < 15000);
+  return a;
 }
 
 int LabProgram::runToEnd(const QStringList& args) {

@@ -15,6 +15,8 @@ namespace tirra::test {
 // A TCP port nobody listens on now (bound once on loopback, then let go).
 int freePort();
 
+struct Answer;
+
 class LabProgram {
  public:
   LabProgram();
@@ -37,6 +39,10 @@ class LabProgram {
   int runToEnd(const QStringList& args);
   // Asks it to close (SIGTERM); its exit code, -1 when it did not end within 10 s.
   int close();
+
+  // Asks /api/stations (with the headers given) until the first reading of the database is
+  // in it ("ok"), at most 15 s; that last answer.
+  Answer stationsOnceRead(const QStringList& headers = {});
 
   int port() const { return port_; }
   QString errors();  // what it wrote on standard error so far
