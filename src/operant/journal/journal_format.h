@@ -9,6 +9,9 @@
 //   E <sequence> <database> <station> <channel> <kind> <severity> <began> <ended> <text> <detail> <crc>
 //                                              a station_events row (a health condition
 //                                              began, or ended) waiting for the server
+//   F <sequence> <database> <station> <channel> <bird> <at> <target> <score> <delivered> <delay> <crc>
+//                                              a feedback_events row (a match of a channel's
+//                                              song target, answered or a catch)
 //   H <sequence> <database> <json> <crc>       a heartbeat of the station for its table
 //                                              `stations` (tirra::lab::toJson, compact)
 //   D <sequence> <crc>                         every row up to this sequence is written
@@ -55,14 +58,29 @@ struct StationEventRow {
   bool operator==(const StationEventRow&) const = default;
 };
 
+// One row of the station's own table feedback_events: a match of a channel's song target.
+struct FeedbackEventRow {
+  QString station;
+  int channel = 0;        // 1..10
+  QString bird;
+  QString at;             // the target's end: yyyy-MM-dd hh:mm:ss.zzz
+  QString target;         // the target's name
+  double score = 0;
+  bool delivered = false; // false: a catch, answered by nothing
+  double delayMs = -1;    // from the target's end to the answer's first sample; < 0: none
+
+  bool operator==(const FeedbackEventRow&) const = default;
+};
+
 // A row in the journal: its sequence, the database it goes to, and either a key_pecks row,
-// a station_events row or a heartbeat.
+// a station_events row, a feedback_events row or a heartbeat.
 struct JournalEntry {
   qint64 sequence = 0;
   QString database;
   KeyPeckRow row;
   std::optional<StationEventRow> event = std::nullopt;        // set for a station_events row
   std::optional<tirra::lab::StationBeat> beat = std::nullopt;  // set for a heartbeat
+  std::optional<FeedbackEventRow> feedback = std::nullopt;     // set for a feedback_events row
 };
 
 // The longest file name the `song_played` column keeps (char(80)).
@@ -72,7 +90,7 @@ inline constexpr int kSongPlayedLength = 80;
 QString songForRow(const QString& song);
 
 QByteArray headerLine(const QString& journalId, qint64 nextSequence);
-// An R line; an E line for an event, an H line for a heartbeat.
+// An R line; an E line for an event, an F line for a feedback event, an H line for a heartbeat.
 QByteArray rowLine(const JournalEntry& entry);
 QByteArray doneLine(qint64 upToSequence);
 

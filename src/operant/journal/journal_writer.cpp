@@ -72,6 +72,28 @@ const char* const kWriteEvent =
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
     "ON DUPLICATE KEY UPDATE `ended` = COALESCE(VALUES(`ended`), `ended`)";
 
+// The station's own table of song-targeted feedback: one row per match of a channel's
+// target, answered or a catch. A row goes in with its journal sequence in one
+// transaction, so it is written once.
+const char* const kCreateFeedbackTable =
+    "CREATE TABLE IF NOT EXISTS `feedback_events` ("
+    "`id` bigint NOT NULL AUTO_INCREMENT, "
+    "`station` varchar(64) NOT NULL, "
+    "`channel` tinyint NOT NULL, "
+    "`bird` varchar(64) NOT NULL, "
+    "`at` datetime(3) NOT NULL, "
+    "`target` varchar(191) NOT NULL, "
+    "`score` float NOT NULL, "
+    "`delivered` tinyint NOT NULL, "
+    "`delay_ms` float NULL, "
+    "PRIMARY KEY (`id`), "
+    "KEY `by_channel` (`station`, `channel`, `at`), "
+    "KEY `by_time` (`at`)) "
+    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+const char* const kWriteFeedback =
+    "INSERT INTO `feedback_events` (`station`, `channel`, `bird`, `at`, `target`, `score`, `delivered`, `delay_ms`) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
 // Errors about the row's own values: the same row would be refused by any server, so
 // it must not hold up the rows behind it.
 bool refusedForItsValues(const QSqlError& e) {
@@ -136,6 +158,7 @@ class Writer {
   QString current_;          // the database the connection is using
   QSet<QString> hasTable_;   // databases where key_peck_journal is known to exist
   QSet<QString> hasEvents_;  // databases where station_events is known to exist
+  QSet<QString> hasFeedback_;  // ... and feedback_events
   QSet<QString> hasStations_; // databases where stations is known to exist
 };
 
@@ -223,6 +246,7 @@ void Writer::disconnect() {
   QSqlDatabase::database(name_, false).close();
   hasTable_.clear();
   hasEvents_.clear();
+  hasFeedback_.clear();
   hasStations_.clear();
   current_.clear();
 }
@@ -263,6 +287,12 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
     if (!q.exec(QString::fromLatin1(kCreateEventsTable))) return fail(q.lastError());
     hasEvents_.insert(database);
   }
+  const bool anyFeedback =
+      std::any_of(batch.begin(), batch.end(), [](const JournalEntry& e) { return bool(e.feedback); });
+  if (anyFeedback && !hasFeedback_.contains(database)) {
+    if (!q.exec(QString::fromLatin1(kCreateFeedbackTable))) return fail(q.lastError());
+    hasFeedback_.insert(database);
+  }
   const bool anyBeat = std::any_of(batch.begin(), batch.end(),
                                    [&](const JournalEntry& e) { return e.beat && !b.replaced.contains(e.sequence); });
   if (anyBeat && !hasStations_.contains(database)) {
@@ -284,6 +314,8 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
   if (!insert.prepare(QString::fromLatin1(kInsertRow))) return fail(insert.lastError());
   QSqlQuery event(db);
   if (anyEvent && !event.prepare(QString::fromLatin1(kWriteEvent))) return fail(event.lastError());
+  QSqlQuery feedback(db);
+  if (anyFeedback && !feedback.prepare(QString::fromLatin1(kWriteFeedback))) return fail(feedback.lastError());
   QSqlQuery beat(db);
   if (anyBeat && !beat.prepare(tirra::lab::heartbeatStatement())) return fail(beat.lastError());
   std::vector<Refused> refused;
@@ -295,6 +327,21 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
       if (beat.exec()) continue;
       if (!refusedForItsValues(beat.lastError())) return fail(beat.lastError());
       refused.push_back({e, serverText(beat.lastError())});
+      continue;
+    }
+    if (e.feedback) {
+      const FeedbackEventRow& v = *e.feedback;
+      feedback.addBindValue(text(v.station));
+      feedback.addBindValue(v.channel);
+      feedback.addBindValue(text(v.bird));
+      feedback.addBindValue(text(v.at));
+      feedback.addBindValue(text(v.target));
+      feedback.addBindValue(v.score);
+      feedback.addBindValue(v.delivered ? 1 : 0);
+      feedback.addBindValue(v.delayMs < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.delayMs));
+      if (feedback.exec()) continue;
+      if (!refusedForItsValues(feedback.lastError())) return fail(feedback.lastError());
+      refused.push_back({e, serverText(feedback.lastError())});
       continue;
     }
     if (e.event) {
@@ -338,6 +385,12 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
                     .arg(r.entry.beat->station, r.entry.beat->lastSeen, r.reason, s_.path + ".refused"));
       continue;
     }
+    if (r.entry.feedback) {
+      s_.report(QStringLiteral("The server refused the feedback_events row of channel %1 (%2): %3. The row was kept in %4.")
+                    .arg(r.entry.feedback->channel)
+                    .arg(r.entry.feedback->at, r.reason, s_.path + ".refused"));
+      continue;
+    }
     if (r.entry.event) {
       s_.report(QStringLiteral("The server refused the station_events row \"%1\" (began %2): %3. The row was kept in %4.")
                     .arg(r.entry.event->text, r.entry.event->began, r.reason, s_.path + ".refused"));
@@ -360,6 +413,14 @@ bool Writer::setAside(const std::vector<Refused>& refused, QString& failure) {
     if (r.entry.beat) {
       lines += escapedFields({r.entry.database, QStringLiteral("stations"),
                               QString::fromUtf8(tirra::lab::toJson(*r.entry.beat)), r.reason}) +
+               '\n';
+      continue;
+    }
+    if (r.entry.feedback) {
+      const FeedbackEventRow& v = *r.entry.feedback;
+      lines += escapedFields({r.entry.database, QStringLiteral("feedback_events"), v.station, QString::number(v.channel),
+                              v.bird, v.at, v.target, QString::number(v.score), QString::number(int(v.delivered)),
+                              QString::number(v.delayMs), r.reason}) +
                '\n';
       continue;
     }
@@ -389,6 +450,7 @@ void Writer::markDone(const std::vector<JournalEntry>& batch) {
   s_.writeLine(doneLine(batch.back().sequence));
   for (size_t i = 0; i < batch.size(); ++i) {
     if (s_.queue.front().event) --s_.eventsQueued;
+    if (s_.queue.front().feedback) --s_.feedbackQueued;
     if (s_.queue.front().beat) --s_.beatsQueued;
     s_.queue.pop_front();
   }

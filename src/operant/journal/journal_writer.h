@@ -45,12 +45,14 @@ struct JournalShared {
 
   int eventsQueued = 0;            // station_events rows among the queue's
   int beatsQueued = 0;             // heartbeats among the queue's
+  int feedbackQueued = 0;          // feedback_events rows among the queue's
   // The sequence of the newest heartbeat appended, by database and station ("db\nstation"):
   // a waiting heartbeat below it is not sent.
   QHash<QString, qint64> newestBeat;
   bool serverFailing = false;      // the writer's last attempt failed
   std::atomic<int> waiting{0};     // key-peck rows
   std::atomic<int> eventsWaiting{0};
+  std::atomic<int> feedbackWaiting{0};
   std::atomic<bool> waitingPosted{false};
 
   // All four with m held.

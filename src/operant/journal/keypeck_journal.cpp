@@ -79,6 +79,7 @@ void syncJournalFolder(const QString& path) {
 
 void JournalShared::enqueue(JournalEntry e) {
   if (e.event) ++eventsQueued;
+  if (e.feedback) ++feedbackQueued;
   if (e.beat) {
     ++beatsQueued;
     newestBeat.insert(beatKey(e), e.sequence);
@@ -87,8 +88,9 @@ void JournalShared::enqueue(JournalEntry e) {
 }
 
 void JournalShared::notifyWaiting() {
-  waiting.store(int(queue.size()) - eventsQueued - beatsQueued);
+  waiting.store(int(queue.size()) - eventsQueued - beatsQueued - feedbackQueued);
   eventsWaiting.store(eventsQueued);
+  feedbackWaiting.store(feedbackQueued);
   if (!owner || waitingPosted.exchange(true)) return;
   QMetaObject::invokeMethod(owner, [o = owner] { o->publishWaiting(); }, Qt::QueuedConnection);
 }
@@ -259,6 +261,19 @@ void KeyPeckJournal::appendEvent(const StationEventRow& event) {
   s.cv.notify_all();
 }
 
+void KeyPeckJournal::appendFeedback(const FeedbackEventRow& row) {
+  JournalShared& s = *shared_;
+  {
+    std::lock_guard lock(s.m);
+    JournalEntry e{s.nextSequence++, s.database, {}, std::nullopt, std::nullopt, row};
+    s.writeLine(rowLine(e));
+    s.enqueue(std::move(e));
+    ++s.appended;
+    s.notifyWaiting();
+  }
+  s.cv.notify_all();
+}
+
 void KeyPeckJournal::appendHeartbeat(const tirra::lab::StationBeat& beat) {
   JournalShared& s = *shared_;
   {
@@ -284,6 +299,7 @@ bool KeyPeckJournal::waitUntilWritten(std::chrono::milliseconds limit) {
 int KeyPeckJournal::waiting() const { return shared_->waiting.load(); }
 
 int KeyPeckJournal::eventsWaiting() const { return shared_->eventsWaiting.load(); }
+int KeyPeckJournal::feedbackWaiting() const { return shared_->feedbackWaiting.load(); }
 
 void KeyPeckJournal::setDatabase(const QString& name) {
   std::lock_guard lock(shared_->m);

@@ -78,15 +78,21 @@ class KeyPeckJournal : public QObject {
   // A station_events row (a condition began or ended), kept and sent as append's rows.
   void appendEvent(const StationEventRow& event);
 
+  // A feedback_events row (a match of a channel's song target), kept and sent as append's
+  // rows; the table is made where it is missing.
+  void appendFeedback(const FeedbackEventRow& row);
+
   // A heartbeat for the table `stations`, kept and sent as append's rows (only the newest
   // of a station's waiting heartbeats is sent).
   void appendHeartbeat(const tirra::lab::StationBeat& beat);
 
   // Key-peck rows appended (in this run or an earlier one) that are not yet in the table.
-  // Events and heartbeats are not counted.
+  // Events, feedback events and heartbeats are not counted.
   int waiting() const;
   // station_events rows not yet in their table.
   int eventsWaiting() const;
+  // feedback_events rows not yet in their table.
+  int feedbackWaiting() const;
 
   // For the close: waits until every row appended so far is written, for at most `limit`,
   // and not at all while the server does not answer (the writer's last attempt failed:
