@@ -103,6 +103,10 @@ void TForm1::deferredInitialise() {
   // The station watches its own health from now on.
   startHealthWatch();
 
+  // Channels that answer their song are armed, and opened by their hours from now on.
+  loadFeedbackPlans();
+  startFeedbackGate();
+
   // The lab hears from the station from now on: a heartbeat once this tick is over, then
   // every 30 s.
   startLabReports();

@@ -71,6 +71,7 @@ void TForm1::buildWindow() {
 
   findSingleControls();
   addHealthParts();
+  addFeedbackPage();
   prepareEngine();
   connectHandlers();
   Timer1->start();  // enabled from the start; the first tick runs the deferred initialisation

@@ -29,6 +29,8 @@
 #include "health/health_monitor.h"
 #include "lab/rows/day_count.h"
 #include "lab/rows/heartbeat.h"
+#include "feedback/rules/feedback_plan.h"
+#include "recording/component/feedback_arm.h"
 #include "training/rules/key_input.h"
 #include "persistence/dataaccess.h"
 #include "persistence/schema.h"
@@ -146,6 +148,9 @@ class TForm1 : public QMainWindow {
 
   // ======== lab (src/lab) ============================================================
 #include "lab/form_section.h"
+
+  // ======== song feedback (src/feedback) =============================================
+#include "feedback/form_section.h"
 
  protected:
   void showEvent(QShowEvent* e) override;

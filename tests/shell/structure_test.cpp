@@ -49,9 +49,11 @@ class WindowStructure : public tirra::test::StationTest {
   }
 };
 
+// The six pages of the window, then the station's own "Song feedback".
 TEST_F(WindowStructure, SixPagesWithTheirCaptionsMainFirst) {
   QTabWidget* tabs = form().controls;
-  ASSERT_EQ(tabs->count(), 6);
+  ASSERT_EQ(tabs->count(), 7);
+  EXPECT_EQ(tabs->tabText(6), "Song feedback");
   const QStringList objects{"TabSheet8", "TabSheet2", "TabSheet5", "devices", "TabSheet9", "TabSheet4"};
   const QStringList captions{"Main", "Recording", "Playbacks", "Operant devices", "Animals", "Log && options"};
   for (int i = 0; i < 6; ++i) {

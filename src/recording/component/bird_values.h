@@ -50,6 +50,7 @@ struct LongValue {
     OutputPan = 28,
     OutputGain = 29,
     OutputPeriod = 30,     // the output's period in frames; 0 for kOutputFramesPerBuffer
+    InputPeriod = 31,      // the input's period in frames (answering song); 0 for kFramesPerBuffer
   };
 };
 

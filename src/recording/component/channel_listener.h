@@ -10,6 +10,8 @@
 
 namespace tirra::rec {
 
+struct FeedbackEvent;
+
 class ChannelListener {
  public:
   virtual ~ChannelListener() = default;
@@ -17,6 +19,8 @@ class ChannelListener {
   virtual void channelNotification(int code) = 0;
   // A failure or notice for the channel's view, which the station also keeps in its log.
   virtual void channelMessage(const QString& message) = 0;
+  // A match of the channel's song target: answered, or a catch (feedback_arm.h).
+  virtual void channelFeedback(const FeedbackEvent&) {}
 };
 
 }  // namespace tirra::rec

@@ -41,6 +41,12 @@ void PlaybackSlot::render(float* dst, std::size_t frames, std::size_t stride) {
   if (current_->pos == sound.size() && done_.push(&current_, 1)) current_ = nullptr;
 }
 
+void FeedbackLane::install(std::shared_ptr<FeedbackArm> arm) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  arm_.store(arm.get(), std::memory_order_release);
+  if (arm) kept_.push_back(std::move(arm));
+}
+
 ChannelRuntime::ChannelRuntime(ChannelListener* l) : listener(l) {}
 
 void ChannelRuntime::post(ChannelCommand command) {

@@ -16,6 +16,7 @@
 
 #include "recording/component/channel_listener.h"
 #include "recording/component/channel_recorder.h"
+#include "recording/component/feedback_arm.h"
 #include "recording/component/ring_buffer.h"
 
 namespace tirra::rec {
@@ -103,6 +104,22 @@ struct WaveColumn {
   std::int16_t hi = 0;
 };
 
+// The channel's song-targeted feedback as the sound callbacks see it: the arm they use,
+// null while there is none.
+class FeedbackLane {
+ public:
+  // Window: the arm used from the next buffers on. Arms given before are kept for as long
+  // as the lane lives, since a callback may still be inside one.
+  void install(std::shared_ptr<FeedbackArm> arm);
+  // Callbacks and worker.
+  FeedbackArm* arm() const { return arm_.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<FeedbackArm*> arm_{nullptr};
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<FeedbackArm>> kept_;
+};
+
 class ChannelRuntime {
  public:
   static constexpr std::size_t kInputRingSamples = std::size_t{1} << 20;  // about 24 s
@@ -112,6 +129,7 @@ class ChannelRuntime {
   ChannelListener* const listener;  // told by the worker, on the worker's thread
   SpscRing<std::int16_t> input{kInputRingSamples};
   PlaybackSlot playback;
+  FeedbackLane feedback;
   bool hasInput = false;   // an input stream feeds this channel
   int outputStream = -1;   // index of the engine's output stream playing this channel, -1 none
 

@@ -32,6 +32,7 @@ struct InputStream::Shared {
   int device;
   QByteArray alsaName;  // for a device opened by name
   int channels;
+  unsigned long framesPerBuffer = kFramesPerBuffer;
   std::vector<Route> routes;
   std::atomic<std::int64_t> lastBuffer{0};  // steady clock ticks
   std::atomic<std::uint64_t> overflows{0};
@@ -56,7 +57,7 @@ struct InputStream::Shared {
 struct StreamCallbacks {
   // Splits interleaved frames into the channels' rings. A ring that is full drops the
   // block (and counts it) rather than wait.
-  static int input(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+  static int input(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                    PaStreamCallbackFlags flags, void* user) {
     auto* s = static_cast<InputStream::Shared*>(user);
     if (s->detached.load(std::memory_order_acquire)) return paAbort;
@@ -66,23 +67,35 @@ struct StreamCallbacks {
     if (!src) return paContinue;
     // The worker is woken once for the whole buffer, not once per channel: woken by the
     // first ring it would take that one alone and sleep again before the others are in.
+    const auto stride = static_cast<std::size_t>(s->channels);
     for (const InputStream::Route& r : s->routes)
-      r.ring->pushStrided(src + r.channel, frames, static_cast<std::size_t>(s->channels), false);
+      r.ring->pushStrided(src + r.channel, frames, stride, false);
+    // The detectors after the rings: recording never waits for them.
+    for (const InputStream::Route& r : s->routes)
+      if (FeedbackArm* arm = r.feedback ? r.feedback->arm() : nullptr)
+        arm->feedInput(src + r.channel, frames, stride, time ? time->inputBufferAdcTime : 0.0);
     if (!s->routes.empty()) s->routes.back().ring->wake();
     return paContinue;
   }
 
-  static int output(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
+  static int output(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                     PaStreamCallbackFlags, void* user) {
     auto* s = static_cast<OutputStream*>(user);
     auto* dst = static_cast<std::int16_t*>(out);
     const auto channels = static_cast<std::size_t>(s->channels_);
     const std::size_t capacity = s->mix_.size() / channels;
+    // When this buffer's first frame leaves the device; 0 when the sound system does not say.
+    double leaves = time ? time->outputBufferDacTime : 0.0;
     while (frames > 0) {
       const std::size_t n = std::min<std::size_t>(frames, capacity);
       float* mix = s->mix_.data();
       std::fill(mix, mix + n * channels, 0.0f);
-      for (const OutputStream::Route& r : s->routes_) r.slot->render(mix + r.channel, n, channels);
+      for (const OutputStream::Route& r : s->routes_) {
+        r.slot->render(mix + r.channel, n, channels);
+        if (FeedbackArm* arm = r.feedback ? r.feedback->arm() : nullptr)
+          arm->renderAnswer(mix + r.channel, n, channels, leaves);
+      }
+      if (leaves > 0) leaves += double(n) / kSampleRate;
       for (std::size_t i = 0; i < n * channels; ++i) {
         const float v = std::clamp(mix[i] * 32768.0f, -32768.0f, 32767.0f);
         dst[i] = static_cast<std::int16_t>(std::lrint(v));
@@ -126,13 +139,16 @@ QString InputStream::Shared::openAndStart(PaStream** out, bool probeFirst) {
     // A generous device buffer: months of recording must not lose sound to a busy moment.
     p.suggestedLatency = info->defaultHighInputLatency;
   }
+  // A channel answering its song hears each period as soon as it is taken: the device
+  // hands over short periods and holds little back.
+  if (framesPerBuffer < kFramesPerBuffer) p.suggestedLatency = 2.0 * double(framesPerBuffer) / kSampleRate;
   p.device = device;
   p.channelCount = channels;
   p.sampleFormat = paInt16;
   PaStream* stream = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_openClose);
-    const PaError e = Pa_OpenStream(&stream, &p, nullptr, kSampleRate, kFramesPerBuffer,
+    const PaError e = Pa_OpenStream(&stream, &p, nullptr, kSampleRate, framesPerBuffer,
                                     paClipOff | paDitherOff, &StreamCallbacks::input, this);
     if (e != paNoError) return paText(e);
   }
@@ -191,8 +207,10 @@ void reviveOrClose(std::shared_ptr<InputStream::Shared> s, PaStream* old, bool d
 
 }  // namespace
 
-InputStream::InputStream(int device, int channels, std::vector<Route> routes) : shared_(std::make_shared<Shared>()) {
+InputStream::InputStream(int device, int channels, std::vector<Route> routes, unsigned long framesPerBuffer)
+    : shared_(std::make_shared<Shared>()) {
   shared_->device = device;
+  shared_->framesPerBuffer = framesPerBuffer;
   shared_->channels = channels;
   shared_->routes = std::move(routes);
   if (const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr) {
@@ -201,8 +219,8 @@ InputStream::InputStream(int device, int channels, std::vector<Route> routes) : 
   }
 }
 
-InputStream::InputStream(QByteArray alsaName, int channels, std::vector<Route> routes)
-    : InputStream(paUseHostApiSpecificDeviceSpecification, channels, std::move(routes)) {
+InputStream::InputStream(QByteArray alsaName, int channels, std::vector<Route> routes, unsigned long framesPerBuffer)
+    : InputStream(paUseHostApiSpecificDeviceSpecification, channels, std::move(routes), framesPerBuffer) {
   shared_->alsaName = alsaName;
   shared_->probeName = std::move(alsaName);
 }

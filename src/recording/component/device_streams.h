@@ -33,11 +33,14 @@ class InputStream : public InputSource {
   struct Route {
     SpscRing<std::int16_t>* ring;
     int channel;  // input of the device, 0-based
+    FeedbackLane* feedback = nullptr;  // the channel's detector, fed as the sound arrives
   };
-  InputStream(int device, int channels, std::vector<Route> routes);
+  // framesPerBuffer: the input's period; a channel answering its song asks for a short one.
+  InputStream(int device, int channels, std::vector<Route> routes, unsigned long framesPerBuffer = kFramesPerBuffer);
   // A device PortAudio did not list when the engine started (unplugged, or not yet
   // defined), opened by its ALSA name so that it can be used once it is there.
-  InputStream(QByteArray alsaName, int channels, std::vector<Route> routes);
+  InputStream(QByteArray alsaName, int channels, std::vector<Route> routes,
+              unsigned long framesPerBuffer = kFramesPerBuffer);
   ~InputStream() override;
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
@@ -76,6 +79,7 @@ class OutputStream {
   struct Route {
     PlaybackSlot* slot;
     int channel;  // output of the device, 0-based
+    FeedbackLane* feedback = nullptr;  // the channel's answers to its song
   };
   // framesPerBuffer: the output's period, how much the callback mixes at a time; a sound
   // starts at the next one.

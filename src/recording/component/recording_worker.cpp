@@ -294,6 +294,22 @@ void RecordingWorker::play(Channel& ch, const ChannelCommand& cmd) {
   }
 }
 
+// Each match of a channel's song target, once its answer has started (or a catch).
+bool RecordingWorker::collectFeedback() {
+  bool any = false;
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& ch : channels_) {
+    FeedbackArm* arm = ch->rt->feedback.arm();
+    if (!arm) continue;
+    FeedbackEvent e;
+    while (arm->takeEvent(e, now)) {
+      any = true;
+      ch->rt->listener->channelFeedback(e);
+    }
+  }
+  return any;
+}
+
 bool RecordingWorker::collectPlaybacks() {
   bool any = false;
   const auto now = std::chrono::steady_clock::now();
@@ -404,6 +420,7 @@ bool RecordingWorker::pass() {
     busy |= feed(*ch, limit);
   }
   busy |= collectPlaybacks();
+  busy |= collectFeedback();
   for (auto& ch : channels_) {
     const ChannelRecorder::Stats& st = ch->recorder.stats();
     ChannelStatus s;

@@ -46,6 +46,7 @@ class RecordingWorker {
   void play(Channel& ch, const ChannelCommand& cmd);
   void notPlayed(Channel& ch, const QString& why);
   bool collectPlaybacks();
+  bool collectFeedback();
   bool announceEndsDue(bool all);
   void resolveMasters();
   bool feed(Channel& ch, std::size_t limit);

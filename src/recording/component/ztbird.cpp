@@ -308,12 +308,18 @@ void TztBird::deliverMessage(const QString& message) {
   emit OnBirdMessage(this, message);
 }
 
+void TztBird::setFeedbackArm(std::shared_ptr<tirra::rec::FeedbackArm> arm) {
+  feedbackArm_ = std::move(arm);
+  if (runtime_) runtime_->feedback.install(feedbackArm_);
+}
+
 void TztBird::attachRuntime(tirra::rec::ChannelRuntime* runtime) {
   {
     std::lock_guard lock(outletMutex_);
     runtime_ = runtime;
   }
   runtime_->setViewWidth(width());
+  runtime_->feedback.install(feedbackArm_);
   display_.clear();
   FrameClock::attach(this);
   update();

@@ -78,6 +78,11 @@ class TztBird : public QWidget {
   void releaseRecording();
   bool recordingHeld() const { return held_; }
 
+  // Song-targeted feedback: the arm the channel's sound callbacks use from now on (null:
+  // none), kept across engine starts. Each match is told by OnBirdFeedback.
+  void setFeedbackArm(std::shared_ptr<tirra::rec::FeedbackArm> arm);
+  tirra::rec::FeedbackArm* feedbackArm() const { return feedbackArm_.get(); }
+
   // Called on the UI thread by the engine's worker (queued).
   void deliverNotification(int code);
   void setViewMessage(const QString& message);
@@ -91,6 +96,8 @@ class TztBird : public QWidget {
   void OnBirdNotification(TztBird* sender, int nEventID);
   // Something the lab must know about this channel, as shown on its view.
   void OnBirdMessage(TztBird* sender, const QString& text);
+  // A match of the channel's song target (answered, or a catch), as the worker saw it.
+  void OnBirdFeedback(TztBird* sender, const tirra::rec::FeedbackEvent& event);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -125,6 +132,7 @@ class TztBird : public QWidget {
   std::atomic<int> soundsAsked_{0};
   bool held_ = false;
   QString heldWhy_;
+  std::shared_ptr<tirra::rec::FeedbackArm> feedbackArm_;
   tirra::rec::WaveformDisplay display_;
   // The picture on screen is older than the view's columns and status (the view was
   // hidden, or all of it changed): the next frame draws all of it.

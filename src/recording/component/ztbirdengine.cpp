@@ -70,6 +70,10 @@ class QueuedToBird final : public ChannelListener {
     TztBird* bird = bird_;
     QMetaObject::invokeMethod(bird, [bird, message] { bird->deliverMessage(message); }, Qt::QueuedConnection);
   }
+  void channelFeedback(const FeedbackEvent& e) override {
+    TztBird* bird = bird_;
+    QMetaObject::invokeMethod(bird, [bird, e] { emit bird->OnBirdFeedback(bird, e); }, Qt::QueuedConnection);
+  }
 
  private:
   TztBird* const bird_;
@@ -215,30 +219,36 @@ void TztBirdEngine::openInputs(Running& run, const Plan& planned) {
     for (const DeviceMember& m : use.members) m.rt->hasInput = true;
     run.inputs.push_back(std::move(stream));
   };
-  auto routesOf = [](const DeviceUse& use, int& channels) {
+  // A device heard by several channels runs at the shortest period any of them asks.
+  auto routesOf = [](const DeviceUse& use, int& channels, unsigned long& period) {
     channels = 1;
+    period = kFramesPerBuffer;
     std::vector<InputStream::Route> routes;
     for (const DeviceMember& m : use.members) {
       channels = std::max(channels, m.channel + 1);
-      routes.push_back({&m.rt->input, m.channel});
+      routes.push_back({&m.rt->input, m.channel, &m.rt->feedback});
+      const std::int32_t asked = m.bird->GetLongValue(LongValue::InputPeriod);
+      if (asked > 0) period = std::min(period, static_cast<unsigned long>(asked));
     }
     return routes;
   };
   for (const auto& [device, use] : planned.inputUse) {
     if (!use.anyActive) continue;
     int channels = 1;
-    auto routes = routesOf(use, channels);
+    unsigned long period = kFramesPerBuffer;
+    auto routes = routesOf(use, channels, period);
     const TztBird* first = use.members.front().bird;
     const QString label = findDevice(planned.devices, first->GetStringValue(StringValue::InputModule),
                                      first->GetStringValue(StringValue::InputDevice))->label();
-    listen(std::make_unique<InputStream>(device, channels, std::move(routes)), use,
+    listen(std::make_unique<InputStream>(device, channels, std::move(routes), period), use,
            [&](const QString& error) { return QStringLiteral("%1 cannot record (%2)").arg(label, error); });
   }
   for (const auto& [alsaName, use] : planned.missingUse) {
     if (!use.anyActive) continue;
     int channels = 1;
-    auto routes = routesOf(use, channels);
-    listen(std::make_unique<InputStream>(alsaName, channels, std::move(routes)), use,
+    unsigned long period = kFramesPerBuffer;
+    auto routes = routesOf(use, channels, period);
+    listen(std::make_unique<InputStream>(alsaName, channels, std::move(routes), period), use,
            [&](const QString&) { return use.waitingWhy; });
   }
 }
@@ -252,7 +262,7 @@ void TztBirdEngine::openOutputs(Running& run, const Plan& planned) {
     unsigned long period = 0;
     for (const DeviceMember& m : use.members) {
       channels = std::max(channels, m.channel + 1);
-      routes.push_back({&m.rt->playback, m.channel});
+      routes.push_back({&m.rt->playback, m.channel, &m.rt->feedback});
       const std::int32_t asked = m.bird->GetLongValue(LongValue::OutputPeriod);
       const unsigned long frames = asked > 0 ? static_cast<unsigned long>(asked) : kOutputFramesPerBuffer;
       period = period == 0 ? frames : std::min(period, frames);

@@ -1,0 +1,116 @@
+#include "syllable_feeder.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tirra::test {
+
+namespace {
+constexpr int kRate = 44100;
+}
+
+SyllableFeeder::SyllableFeeder() : dir_(QStringLiteral("/tmp/tirra-syllbox-XXXXXX")) {
+  fifo_ = dir_.filePath(QStringLiteral("in.pipe"));
+  if (mkfifo(QFile::encodeName(fifo_).constData(), 0600) != 0) throw std::runtime_error("cannot make the input pipe");
+  writeEnd_ = ::open(QFile::encodeName(fifo_).constData(), O_RDWR | O_NONBLOCK);
+  if (writeEnd_ < 0) throw std::runtime_error("cannot open the input pipe");
+  // A small pipe: what waits in it is sound the station has not heard yet.
+  fcntl(writeEnd_, F_SETPIPE_SZ, 4096);
+  output_ = std::make_unique<PacedSink>(dir_.filePath(QStringLiteral("out.pipe")), 1, false);
+  QFile f(dir_.filePath(QStringLiteral("syllbox.conf")));
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write syllbox.conf");
+  f.write(QStringLiteral("pcm.syllbox {\n"
+                         "  type asym\n"
+                         "  playback.pcm { type file slave.pcm \"null\" file \"%1\" format \"raw\" }\n"
+                         "  capture.pcm { type file slave.pcm \"null\" file \"/dev/null\" infile \"%2\" format \"raw\" }\n"
+                         "  hint { show on description \"Paced test device, short periods\" }\n"
+                         "}\n")
+              .arg(output_->path(), fifo_)
+              .toUtf8());
+  f.close();
+  qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + QFile::encodeName(f.fileName()));
+  thread_ = std::thread([this] { run(); });
+}
+
+SyllableFeeder::~SyllableFeeder() {
+  running_ = false;
+  if (thread_.joinable()) thread_.join();
+  if (writeEnd_ >= 0) ::close(writeEnd_);
+}
+
+int SyllableFeeder::sing(const std::vector<float>& clip, long markSample) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int number = given_++;
+  waiting_.push_back({clip, markSample, number});
+  marks_.emplace_back();
+  return number;
+}
+
+SyllableFeeder::Clock::time_point SyllableFeeder::markFed(int clip) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clip >= 0 && clip < int(marks_.size()) ? marks_[size_t(clip)] : Clock::time_point{};
+}
+
+bool SyllableFeeder::allSung() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return fed_ == given_;
+}
+
+void SyllableFeeder::run() {
+  std::vector<std::int16_t> slice(kFramesPerSlice);
+  std::size_t inClip = 0;
+  auto next = Clock::now();
+  while (running_) {
+    next += std::chrono::nanoseconds(1000000000LL * kFramesPerSlice / kRate);
+    // Far behind (the pipe was full while nobody read): the pace starts again from now.
+    if (Clock::now() - next > std::chrono::milliseconds(50)) next = Clock::now();
+    std::this_thread::sleep_until(next);
+    int markAt = -1, markClip = -1;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int i = 0; i < kFramesPerSlice; ++i) {
+        float v = 0;
+        if (!waiting_.empty()) {
+          const Clip& c = waiting_.front();
+          v = c.samples[inClip];
+          if (long(inClip) == c.mark) {
+            markAt = i;
+            markClip = c.number;
+          }
+          if (++inClip == c.samples.size()) {
+            inClip = 0;
+            waiting_.pop_front();
+            ++fed_;
+          }
+        }
+        slice[size_t(i)] = std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+      }
+    }
+    // A whole period in one write: the device takes a short read as a whole period. A
+    // full pipe (nobody reading: the station not recording) is waited out.
+    const auto* bytes = reinterpret_cast<const char*>(slice.data());
+    std::size_t left = slice.size() * sizeof(std::int16_t);
+    while (left > 0 && running_) {
+      const ssize_t n = ::write(writeEnd_, bytes, left);
+      if (n <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      bytes += n;
+      left -= size_t(n);
+    }
+    if (markClip >= 0) {
+      // The marked sample was due this many samples before the slice's end.
+      const auto before = std::chrono::microseconds(1000000LL * (kFramesPerSlice - 1 - markAt) / kRate);
+      std::lock_guard<std::mutex> lock(mutex_);
+      marks_[size_t(markClip)] = Clock::now() - before;
+    }
+  }
+}
+
+}  // namespace tirra::test

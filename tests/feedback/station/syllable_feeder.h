@@ -1,0 +1,64 @@
+#pragma once
+// A bird box for song-targeted feedback: a file-backed sound device whose one input is a
+// pipe fed at real-time pace in short periods (as a card set to 64 frames delivers them),
+// and whose playback goes to a pipe drained at a card's pace. The feeder sings the clips
+// it is given and notes when each clip's marked sample (the target's end) went into the
+// pipe, so that an answer can be timed from outside the station.
+#include <QString>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "recording/component/paced_sink.h"
+
+namespace tirra::test {
+
+class SyllableFeeder {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr const char* kDeviceName = "syllbox";
+  static constexpr const char* kDevice = "syllbox (ALSA)";
+  static constexpr int kFramesPerSlice = 64;
+
+  // Writes the device's configuration and selects it (before anything opens the sound
+  // system), and starts feeding silence.
+  SyllableFeeder();
+  ~SyllableFeeder();
+  SyllableFeeder(const SyllableFeeder&) = delete;
+  SyllableFeeder& operator=(const SyllableFeeder&) = delete;
+
+  // Sings the clip next (after those waiting); returns its number. markSample: the
+  // sample whose end is timed (the target's end), -1 for none.
+  int sing(const std::vector<float>& clip, long markSample);
+  // When the clip's marked sample was due (its end: the slice holding it went into the
+  // pipe then, less the samples after it); time_point{} until fed.
+  Clock::time_point markFed(int clip) const;
+  // True once every clip given has been fed.
+  bool allSung() const;
+  PacedSink& output() { return *output_; }
+
+ private:
+  void run();
+  QTemporaryDir dir_;
+  std::unique_ptr<PacedSink> output_;
+  QString fifo_;
+  int writeEnd_ = -1;
+  std::thread thread_;
+  std::atomic<bool> running_{true};
+  mutable std::mutex mutex_;
+  struct Clip {
+    std::vector<float> samples;
+    long mark;
+    int number;
+  };
+  std::deque<Clip> waiting_;
+  std::vector<Clock::time_point> marks_;
+  int given_ = 0, fed_ = 0;
+};
+
+}  // namespace tirra::test
