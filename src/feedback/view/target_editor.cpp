@@ -224,19 +224,7 @@ void TargetSonogramPlot::paintEvent(QPaintEvent*) {
   p.drawRect(r.adjusted(0, 0, -1, -1));
 
   const QFontMetrics fm = p.fontMetrics();
-  const double nyquist = rate / 2;
-  double step = 1000;
-  while (r.height() * step / nyquist < fm.height() * 1.6) step *= 2;
-  for (double hz = 0; hz <= nyquist; hz += step) {
-    const int y = r.bottom() - int(r.height() * hz / nyquist);
-    p.drawLine(r.left() - 4, y, r.left(), y);
-    p.drawText(QRect(0, y - 8, r.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(hz / 1000));
-  }
-  p.save();
-  p.translate(12, r.center().y());
-  p.rotate(-90);
-  p.drawText(QRect(-60, -10, 120, 20), Qt::AlignCenter, "frequency (kHz)");
-  p.restore();
+  tirra::sono::drawFrequencyAxis(p, r, rate);
   // Time in ms from the recording's start, at a round step that leaves room for labels.
   const double label = fm.horizontalAdvance("000000") * 1.5;
   double tStep = 1;

@@ -11,6 +11,24 @@
 
 namespace tirra::sono {
 
+void drawFrequencyAxis(QPainter& p, const QRect& r, double sampleRate) {
+  // A tick every kHz step that leaves room for its label.
+  const QFontMetrics fm = p.fontMetrics();
+  const double nyquist = sampleRate / 2;
+  double step = 1000;
+  while (r.height() * step / nyquist < fm.height() * 1.6) step *= 2;
+  for (double hz = 0; hz <= nyquist; hz += step) {
+    const int y = r.bottom() - int(r.height() * hz / nyquist);
+    p.drawLine(r.left() - 4, y, r.left(), y);
+    p.drawText(QRect(0, y - 8, r.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(hz / 1000));
+  }
+  p.save();
+  p.translate(12, r.center().y());
+  p.rotate(-90);
+  p.drawText(QRect(-60, -10, 120, 20), Qt::AlignCenter, "frequency (kHz)");
+  p.restore();
+}
+
 namespace {
 
 // White through blue and red to black: quiet paper, loud ink.
@@ -81,20 +99,7 @@ void SonogramPlot::paintEvent(QPaintEvent*) {
   p.drawImage(r, picture_.image);
   p.drawRect(r.adjusted(0, 0, -1, -1));
   const QFontMetrics fm = p.fontMetrics();
-  // Frequency: a tick every kHz step that leaves room for its label.
-  const double nyquist = g.sampleRate / 2;
-  double step = 1000;
-  while (r.height() * step / nyquist < fm.height() * 1.6) step *= 2;
-  for (double hz = 0; hz <= nyquist; hz += step) {
-    const int y = r.bottom() - int(r.height() * hz / nyquist);
-    p.drawLine(r.left() - 4, y, r.left(), y);
-    p.drawText(QRect(0, y - 8, r.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(hz / 1000));
-  }
-  p.save();
-  p.translate(12, r.center().y());
-  p.rotate(-90);
-  p.drawText(QRect(-60, -10, 120, 20), Qt::AlignCenter, "frequency (kHz)");
-  p.restore();
+  drawFrequencyAxis(p, r, g.sampleRate);
   // Time: ticks at a round step in seconds.
   const double seconds = (double(g.frames - 1) * g.hop + g.fftSize) / g.sampleRate;
   const double steps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 30, 60};

@@ -9,11 +9,15 @@
 
 #include "recording/sonogram/sonogram.h"
 
+class QPainter;
+
 namespace tirra::sono {
 
 // One pixel per frame and bin, low frequencies at the bottom, from floorDb (white) to
 // 0 dB (black) through blue and red.
 QImage sonogramImage(const Sonogram& g, float floorDb = -90.0f);
+// The frequency axis left of a sonogram's plot area r, in kHz, with its title.
+void drawFrequencyAxis(QPainter& p, const QRect& r, double sampleRate);
 
 // What a worker hands to a view: the sonogram, its picture and the file it shows.
 struct SonogramPicture {
