@@ -32,6 +32,7 @@ QDoubleSpinBox* spin(const QString& objectName, double lo, double hi, int decima
   s->setDecimals(decimals);
   s->setSuffix(suffix);
   s->setToolTip(hint);
+  s->setMaximumWidth(82);
   return s;
 }
 
@@ -59,6 +60,7 @@ void TForm1::addFeedbackPage() {
       "in the next output period: white noise or a WAV file, or nothing on a catch. Its input and output run at "
       "the output period of its setup dialog (64 frames: 1.5 ms) from the next start of recording."));
   intro->setWordWrap(true);
+  intro->setMaximumWidth(760);
   v->addWidget(intro);
   auto* grid = new QGridLayout;
   const QStringList heads{"", "On", "Target", "", "Threshold", "Refractory", "Catch", "Answer", "Noise",
@@ -91,7 +93,7 @@ void TForm1::addFeedbackPage() {
                     row, col++);
     auto* answer = new QComboBox;
     answer->setObjectName(rowName("feedbackAnswer", c));
-    answer->addItems({QStringLiteral("White noise"), QStringLiteral("WAV file")});
+    answer->addItems({QStringLiteral("Noise"), QStringLiteral("WAV file")});
     grid->addWidget(answer, row, col++);
     grid->addWidget(spin(rowName("feedbackNoiseMs", c), 1, 5000, 0, QStringLiteral(" ms"),
                          QStringLiteral("How long the noise lasts")),
@@ -102,11 +104,13 @@ void TForm1::addFeedbackPage() {
     auto* sound = new QLineEdit;
     sound->setObjectName(rowName("feedbackSound", c));
     sound->setPlaceholderText(QStringLiteral("c:\\tirra\\..."));
+    sound->setMaximumWidth(120);
     grid->addWidget(sound, row, col++);
     for (const char* stem : {"feedbackFrom", "feedbackTo"}) {
       auto* t = new QTimeEdit;
       t->setObjectName(rowName(stem, c));
       t->setDisplayFormat(QStringLiteral("HH:mm"));
+      t->setMaximumWidth(64);
       t->setToolTip(QStringLiteral("Answers from..to each day (equal: all day; to before from: over midnight)"));
       grid->addWidget(t, row, col++);
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "records/activity_window.h"
+#include "feedback/view/target_editor.h"
 #include "recording/sonogram/sonogram_view.h"
 #include "recording/component/wav_files.h"
 #include "shell/tform1.h"
@@ -190,11 +192,14 @@ void keptSong(const QString& localFolder) {
   w.close();
 }
 
+void shootTargetEditor(TForm1& form, const QString& out);
+
 // The activity window over a seeded week, and channel 1's panel and larger window
-// showing a kept song's sonogram.
+// showing a kept song's sonogram, then the target editor.
 void shootViews(TForm1& form, const QString& out) {
   tirra::guard([&] { seedKeyPecks(form); });
-  form.controls->setCurrentIndex(form.controls->count() - 1);
+  for (int i = 0; i < form.controls->count(); ++i)
+    if (form.controls->tabText(i).contains("Log")) form.controls->setCurrentIndex(i);
   tirra::guard([&] { form.findChild<QPushButton*>("activity")->click(); });
   settle();
   if (auto* w = form.findChild<ActivityWindow*>("activityWindow")) {
@@ -221,6 +226,80 @@ void shootViews(TForm1& form, const QString& out) {
     settle();
     view->largeWindow()->grab().save(out + "/sonogram-large.png");
   }
+  shootTargetEditor(form, out);
+}
+
+// A song of four motifs (a harmonic stack, the target's rising sweep, a falling sweep)
+// over faint hiss, kept by channel 2; its sonogram in the target editor with the target
+// dragged over in two renditions (one an example, one a mark) and the scores.
+void shootTargetEditor(TForm1& form, const QString& out) {
+  const QString folder = tirra::localPath("c:\\tirra\\in2");
+  QDir().mkpath(folder);
+  constexpr double kRate = tirra::rec::kSampleRate;
+  std::vector<std::int16_t> s(std::size_t(1.6 * kRate));
+  std::uint32_t noise = 12345;
+  auto part = [&](double startMs, double ms, double fromHz, double toHz, double level) {
+    double phase = 0;
+    const auto first = std::size_t(startMs * kRate / 1000), n = std::size_t(ms * kRate / 1000);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double f = fromHz + (toHz - fromHz) * double(i) / double(n);
+      phase += 2 * M_PI * f / kRate;
+      s[first + i] += std::int16_t(level * std::sin(M_PI * double(i) / double(n)) * std::sin(phase));
+    }
+  };
+  // Each rendition a little higher or lower, longer or shorter, as a bird sings them.
+  const double pitch[] = {1.0, 1.02, 0.98, 1.03}, length[] = {30, 31, 29, 30};
+  for (int m = 0; m < 4; ++m) {
+    const double at = 80 + 380.0 * m;
+    part(at, 40, 1800 * pitch[m], 1800 * pitch[m], 6000);
+    part(at, 40, 3600 * pitch[m], 3600 * pitch[m], 4000);
+    part(at + 70, length[m], 2500 * pitch[m], 6500 * pitch[m], 12000);
+    part(at + 150, 30, 6500 * pitch[m], 2500 * pitch[m], 12000);
+  }
+  for (auto& v : s) {
+    noise = noise * 1664525u + 1013904223u;
+    v = std::int16_t(v + int(noise >> 24) - 128);
+  }
+  tirra::rec::WavWriter w;
+  if (w.open(folder + "/bird2_b_2026-03-02_10-12-40-500.wav")) w.write(s.data(), s.size());
+  w.close();
+  form.saveEdits[1]->setText("c:\\tirra\\in2");
+  tirra::guard([&] { form.findChild<QPushButton*>("feedbackTarget2")->click(); });
+  auto* editor = form.findChild<tirra::feedback::TargetEditor*>("targetEditor2");
+  if (!editor) return;
+  editor->resize(1000, 720);
+  editor->findChild<QListWidget*>("targetRecordings")->setCurrentRow(0);
+  auto* plot = editor->findChild<tirra::feedback::TargetSonogramPlot*>("targetSonogram");
+  auto waitIdle = [&] {
+    for (int i = 0; i < 1000 && (editor->busy() || !plot->recording().samples); ++i) {
+      QApplication::processEvents();
+      QThread::msleep(10);
+    }
+    settle();
+  };
+  waitIdle();
+  plot->setMsPerPixel(1.0);
+  auto drag = [&](double fromMs, double toMs) {
+    const int y = plot->plotRect().center().y();
+    for (auto [type, ms] : {std::pair{QEvent::MouseButtonPress, fromMs}, std::pair{QEvent::MouseMove, toMs},
+                            std::pair{QEvent::MouseButtonRelease, toMs}}) {
+      const QPointF at(plot->xAtMs(ms), y);
+      QMouseEvent e(type, at, plot->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(plot, &e);
+    }
+  };
+  for (int m = 0; m < 4; ++m) {
+    const double from = 80 + 380.0 * m + 70;
+    plot->setViewStartMs(std::max(0.0, from - 100));
+    drag(from, from + length[m]);
+    editor->findChild<QPushButton*>(m < 2 ? "targetAdd" : "targetMark")->click();
+  }
+  plot->setViewStartMs(0);
+  editor->findChild<QPushButton*>("targetScore")->click();
+  waitIdle();
+  editor->grab().save(out + "/song-target.png");
+  editor->close();
 }
 
 // The health watch with an alarm and a warning open: channel 2's input flat for twelve
