@@ -19,6 +19,7 @@
 
 #include "feedback/data/plan_json.h"
 #include "feedback/view/target_editor.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/station_name.h"
 #include "recording/component/bird_values.h"
@@ -79,7 +80,7 @@ class SongFeedback : public tirra::test::StationTest {
   }
   // A plan saved for channel 1 while the station is closed, as a lab leaves it.
   // The station closes, and starts again with it.
-  void savePlanAndRestart(double catchPercent) {
+  void savePlanAndRestart(double catchPercent, int fromMinute = 0, int toMinute = 0) {
     endStation();
     tirra::feedback::FeedbackPlan p;
     p.on = true;
@@ -89,6 +90,8 @@ class SongFeedback : public tirra::test::StationTest {
     p.catchPercent = catchPercent;
     p.noiseMs = 20;
     p.noiseLevelDb = -6;
+    p.fromMinute = fromMinute;
+    p.toMinute = toMinute;
     db().exec("CREATE TABLE IF NOT EXISTS `feedback_targets` (`station` varchar(64) NOT NULL, `channel` tinyint NOT "
               "NULL, `plan` mediumtext NOT NULL, PRIMARY KEY (`station`, `channel`)) DEFAULT CHARSET=utf8mb4");
     db().exec("REPLACE INTO feedback_targets VALUES (?, 1, ?)",
@@ -266,6 +269,44 @@ TEST_F(SongFeedback, ATargetDraggedOnAKeptRecordingIsSavedAndArmed) {
   const std::vector<float> want = target();
   for (std::size_t i = 0; i + from < got.size() && i < want.size(); ++i) error = std::max(error, double(std::abs(got[i + from] - want[i])));
   EXPECT_LT(error, 0.05);
+}
+
+// Hours from 12:00 to 18:00: the morning's renditions get nothing and no row; the clock
+// moved to 12:30 opens the channel within a second; the next day's counts start at 0.
+TEST_F(SongFeedback, OnlyWithinItsHoursAndTheCountsStartAgainTheNextDay) {
+  savePlanAndRestart(0, 12 * 60, 18 * 60);
+  listenAndStart();
+  const QDateTime morning = tirra::now();
+  ASSERT_LT(morning.time().hour(), 12);
+  auto singTargets = [&](int n) {
+    for (int i = 0; i < n; ++i) feeder().sing(joined({silence(100), target(), silence(150)}), -1);
+    ASSERT_TRUE(tirra::test::waitFor([&] { return feeder().allSung(); }, 10000));
+    QTest::qWait(400);
+  };
+  feeder().output().markSilence();
+  singTargets(3);
+  EXPECT_EQ(feeder().output().firstSoundSinceMark(), Clock::time_point{}) << "answered before its hours";
+  EXPECT_EQ(bird(0)->feedbackArm()->matchesSeen(), 3u) << "heard, not answered";
+  EXPECT_TRUE(feedbackRows().isEmpty());
+
+  tirra::setNow(QDateTime(morning.date(), QTime(12, 30)));
+  QTest::qWait(1300);
+  singTargets(3);
+  EXPECT_NE(feeder().output().firstSoundSinceMark(), Clock::time_point{});
+  ASSERT_TRUE(tirra::test::waitFor([&] { return feedbackRows().size() == 3; }, 10000)) << feedbackRows().size();
+  EXPECT_TRUE(form().findChild<QLabel*>("feedbackToday1")->text().startsWith("3 matches, 3 answered"))
+      << form().findChild<QLabel*>("feedbackToday1")->text().toStdString();
+  // Each match's time: the station's clock (held at 12:30 here) less how long ago it was sung.
+  const QVector<QVariantList> at = db().rows("SELECT TIME_TO_SEC(TIME(`at`)) FROM feedback_events");
+  for (const QVariantList& r : at) {
+    EXPECT_LE(r[0].toDouble(), 12.5 * 3600);
+    EXPECT_GT(r[0].toDouble(), 12.5 * 3600 - 10);
+  }
+
+  tirra::setNow(QDateTime(morning.date().addDays(1), QTime(12, 30)));
+  QTest::qWait(1300);
+  EXPECT_TRUE(form().findChild<QLabel*>("feedbackToday1")->text().startsWith("0 matches"))
+      << form().findChild<QLabel*>("feedbackToday1")->text().toStdString();
 }
 
 }  // namespace
