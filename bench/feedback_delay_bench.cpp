@@ -8,6 +8,8 @@
 //  - `outside_*`: from the moment the target's end went into the device to the moment the
 //    answer's first sample came out of it, which adds what the file-backed test device
 //    holds without reporting it.
+// Once as soon as it can, once with a steady delay of 3.5 ms (the answer starts then
+// whenever the path is quicker).
 // Goals (64-frame periods): median at most 2 periods + 1 ms (3.90 ms), 99th percentile
 // at most 3 periods + 2 ms (6.35 ms), standard deviation under 1 ms.
 // Run through scripts/bench.sh, which starts the server; --renditions=N (default 200).
@@ -77,6 +79,7 @@ Spread spreadOf(std::vector<double> v) {
   return s;
 }
 
+// state.range(0): the steady delay in tenths of a ms (0: as soon as it can).
 void BM_TargetToAnswer(benchmark::State& state) {
   for (auto _ : state) {
     tirra::ScopedScriptedPrompts quiet;
@@ -99,6 +102,7 @@ void BM_TargetToAnswer(benchmark::State& state) {
     p.refractoryMs = 50;
     p.noiseMs = 20;
     p.noiseLevelDb = -6;
+    p.steadyDelayMs = double(state.range(0)) / 10.0;
     db.exec("CREATE TABLE IF NOT EXISTS `feedback_targets` (`station` varchar(64) NOT NULL, `channel` tinyint NOT "
             "NULL, `plan` mediumtext NOT NULL, PRIMARY KEY (`station`, `channel`)) DEFAULT CHARSET=utf8mb4");
     db.exec("REPLACE INTO feedback_targets VALUES (?, 1, ?)",
@@ -154,7 +158,7 @@ void BM_TargetToAnswer(benchmark::State& state) {
     state.counters["goal_sd_ms"] = 1;
   }
 }
-BENCHMARK(BM_TargetToAnswer)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TargetToAnswer)->ArgName("steady_tenth_ms")->Arg(0)->Arg(35)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

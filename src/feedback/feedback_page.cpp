@@ -63,8 +63,8 @@ void TForm1::addFeedbackPage() {
   intro->setMaximumWidth(760);
   v->addWidget(intro);
   auto* grid = new QGridLayout;
-  const QStringList heads{"", "On", "Target", "", "Threshold", "Refractory", "Catch", "Answer", "Noise",
-                          "Level", "WAV file", "From", "To", "Sessions only", "Today"};
+  const QStringList heads{"", "On", "Target", "", "Threshold", "Refractory", "Catch", "Steady", "Answer",
+                          "Noise", "Level", "WAV file", "From", "To", "Sessions only", "Today"};
   for (int i = 0; i < heads.size(); ++i) grid->addWidget(new QLabel(heads[i]), 0, i);
   for (int c = 0; c < 10; ++c) {
     const int row = c + 1;
@@ -90,6 +90,10 @@ void TForm1::addFeedbackPage() {
                     row, col++);
     grid->addWidget(spin(rowName("feedbackCatch", c), 0, 100, 1, QStringLiteral(" %"),
                          QStringLiteral("This share of the matches, drawn at random, gets nothing (logged as catches)")),
+                    row, col++);
+    grid->addWidget(spin(rowName("feedbackSteady", c), 0, 100, 1, QStringLiteral(" ms"),
+                         QStringLiteral("The answer starts this long after the target's end whenever the path is "
+                                        "quicker: the same delay every time (0: as soon as it can)")),
                     row, col++);
     auto* answer = new QComboBox;
     answer->setObjectName(rowName("feedbackAnswer", c));
@@ -122,7 +126,7 @@ void TForm1::addFeedbackPage() {
     today->setObjectName(rowName("feedbackToday", c));
     grid->addWidget(today, row, col++);
   }
-  grid->setColumnStretch(14, 1);
+  grid->setColumnStretch(15, 1);
   v->addLayout(grid);
   auto* save = new QPushButton(QStringLiteral("Save song feedback"));
   save->setObjectName(QStringLiteral("feedbackSave"));
@@ -143,6 +147,7 @@ void TForm1::showFeedbackPlan(int c) {
   findChild<QDoubleSpinBox*>(rowName("feedbackThreshold", c))->setValue(p.threshold);
   findChild<QDoubleSpinBox*>(rowName("feedbackRefractory", c))->setValue(p.refractoryMs);
   findChild<QDoubleSpinBox*>(rowName("feedbackCatch", c))->setValue(p.catchPercent);
+  findChild<QDoubleSpinBox*>(rowName("feedbackSteady", c))->setValue(p.steadyDelayMs);
   findChild<QComboBox*>(rowName("feedbackAnswer", c))->setCurrentIndex(p.answer == AnswerKind::Noise ? 0 : 1);
   findChild<QDoubleSpinBox*>(rowName("feedbackNoiseMs", c))->setValue(p.noiseMs);
   findChild<QDoubleSpinBox*>(rowName("feedbackNoiseLevel", c))->setValue(p.noiseLevelDb);
@@ -158,6 +163,7 @@ FeedbackPlan TForm1::feedbackPlanShown(int c) const {
   p.threshold = findChild<QDoubleSpinBox*>(rowName("feedbackThreshold", c))->value();
   p.refractoryMs = findChild<QDoubleSpinBox*>(rowName("feedbackRefractory", c))->value();
   p.catchPercent = findChild<QDoubleSpinBox*>(rowName("feedbackCatch", c))->value();
+  p.steadyDelayMs = findChild<QDoubleSpinBox*>(rowName("feedbackSteady", c))->value();
   p.answer = findChild<QComboBox*>(rowName("feedbackAnswer", c))->currentIndex() == 0 ? AnswerKind::Noise : AnswerKind::Sound;
   p.noiseMs = findChild<QDoubleSpinBox*>(rowName("feedbackNoiseMs", c))->value();
   p.noiseLevelDb = findChild<QDoubleSpinBox*>(rowName("feedbackNoiseLevel", c))->value();

@@ -121,7 +121,7 @@ void TForm1::armFeedback(int c) {
     }
     const auto seed = std::uint64_t(QDateTime::currentMSecsSinceEpoch()) ^ (std::uint64_t(c + 1) << 40);
     bird->setFeedbackArm(std::make_shared<tirra::rec::FeedbackArm>(target, settings, std::move(answer),
-                                                                   plan.catchPercent, seed));
+                                                                   plan.catchPercent, seed, plan.steadyDelayMs));
     // Short periods for the answer: the channel's output period, also at its input.
     const std::int32_t period = bird->GetLongValue(tirra::rec::LongValue::OutputPeriod);
     bird->SetLongValue(tirra::rec::LongValue::InputPeriod, period > 0 ? period : std::int32_t(tirra::rec::kOutputFramesPerBuffer));

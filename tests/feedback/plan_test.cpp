@@ -63,6 +63,7 @@ TEST(FeedbackPlanProblem, EachUnusableValueIsNamed) {
       {"threshold not a number", [](FeedbackPlan& p) { p.threshold = std::nan(""); }, "threshold"},
       {"negative refractory", [](FeedbackPlan& p) { p.refractoryMs = -1; }, "refractory"},
       {"catch over 100", [](FeedbackPlan& p) { p.catchPercent = 101; }, "catch"},
+      {"a negative steady delay", [](FeedbackPlan& p) { p.steadyDelayMs = -1; }, "steady delay"},
       {"noise of no length", [](FeedbackPlan& p) { p.noiseMs = 0; }, "noise must last"},
       {"noise above full scale", [](FeedbackPlan& p) { p.noiseLevelDb = 3; }, "noise level"},
       {"a sound without its file", [](FeedbackPlan& p) { p.answer = AnswerKind::Sound; }, "no sound file"},
@@ -98,6 +99,7 @@ TEST(FeedbackPlanJson, ReadsBackAsWrittenTheSoundTo16Bits) {
   p.threshold = 0.71;
   p.refractoryMs = 80;
   p.catchPercent = 12.5;
+  p.steadyDelayMs = 3.5;
   p.answer = AnswerKind::Sound;
   p.soundFile = "c:\\tirra\\noise\\burst.wav";
   p.fromMinute = 1320;
@@ -110,6 +112,7 @@ TEST(FeedbackPlanJson, ReadsBackAsWrittenTheSoundTo16Bits) {
   EXPECT_EQ(back->threshold, p.threshold);
   EXPECT_EQ(back->refractoryMs, p.refractoryMs);
   EXPECT_EQ(back->catchPercent, p.catchPercent);
+  EXPECT_EQ(back->steadyDelayMs, p.steadyDelayMs);
   EXPECT_EQ(back->answer, p.answer);
   EXPECT_EQ(back->soundFile, p.soundFile);
   EXPECT_EQ(back->fromMinute, p.fromMinute);

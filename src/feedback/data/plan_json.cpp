@@ -46,6 +46,7 @@ QByteArray planToJson(const FeedbackPlan& p) {
                       {"threshold", p.threshold},
                       {"refractoryMs", p.refractoryMs},
                       {"catchPercent", p.catchPercent},
+                      {"steadyDelayMs", p.steadyDelayMs},
                       {"answer", p.answer == AnswerKind::Noise ? "noise" : "sound"},
                       {"noiseMs", p.noiseMs},
                       {"noiseLevelDb", p.noiseLevelDb},
@@ -78,6 +79,7 @@ std::optional<FeedbackPlan> planFromJson(const QByteArray& json, QString* why) {
   p.threshold = o.value("threshold").toDouble();
   p.refractoryMs = o.value("refractoryMs").toDouble();
   p.catchPercent = o.value("catchPercent").toDouble();
+  p.steadyDelayMs = o.value("steadyDelayMs").toDouble(0);  // plans saved before it had one: none
   p.answer = answer == QLatin1String("noise") ? AnswerKind::Noise : AnswerKind::Sound;
   p.noiseMs = o.value("noiseMs").toDouble();
   p.noiseLevelDb = o.value("noiseLevelDb").toDouble();

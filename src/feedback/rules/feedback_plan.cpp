@@ -10,6 +10,7 @@ std::string planProblem(const FeedbackPlan& plan) {
   if (!(plan.threshold > 0 && plan.threshold < 1)) return "the threshold must lie between 0 and 1";
   if (!(plan.refractoryMs >= 0 && plan.refractoryMs <= 60000)) return "the refractory time must lie between 0 and 60000 ms";
   if (!(plan.catchPercent >= 0 && plan.catchPercent <= 100)) return "the catch share must lie between 0 and 100 %";
+  if (!(plan.steadyDelayMs >= 0 && plan.steadyDelayMs <= 100)) return "the steady delay must lie between 0 and 100 ms";
   if (plan.answer == AnswerKind::Noise) {
     if (!(plan.noiseMs >= 1 && plan.noiseMs <= 5000)) return "the noise must last between 1 and 5000 ms";
     if (!(plan.noiseLevelDb <= 0 && plan.noiseLevelDb >= -90)) return "the noise level must lie between -90 and 0 dB";

@@ -27,6 +27,9 @@ struct FeedbackPlan {
   double threshold = 0.6;
   double refractoryMs = 100;
   double catchPercent = 0;   // matches answered by nothing, at random
+  // The answer's first sample this long after the target's end, where the path is quicker
+  // (a steady delay: less jitter); 0: as soon as it can.
+  double steadyDelayMs = 0;
   AnswerKind answer = AnswerKind::Noise;
   double noiseMs = 50;       // white noise: its length and level (dB below full scale)
   double noiseLevelDb = -10;

@@ -24,10 +24,11 @@ double nextDraw(std::uint64_t& s) {
 
 FeedbackArm::FeedbackArm(const tirra::feedback::SyllableTemplate& target,
                          const tirra::feedback::DetectorSettings& settings, std::vector<float> answer,
-                         double catchPercent, std::uint64_t seed)
+                         double catchPercent, std::uint64_t seed, double steadyDelayMs)
     : detector_(target, settings),
       answer_(std::move(answer)),
       catchShare_(catchPercent),
+      steadyDelay_(steadyDelayMs / 1000.0),
       scratch_(kScratchFrames),
       rng_(seed ? seed : 0x9E3779B97F4A7C15ULL),
       matched_(256),
@@ -58,7 +59,10 @@ void FeedbackArm::feedInput(const std::int16_t* src, std::size_t frames, std::si
       rec.event.heardAt = arrived - std::chrono::microseconds(std::int64_t(
                                         1e6 * (double(fedAfter) - double(m.endSample)) / kRate));
       rec.event.delivered = !tirra::feedback::isCatch(catchShare_, nextDraw(rng_));
-      if (rec.event.delivered) asked_.store(rec.seq, std::memory_order_release);
+      if (rec.event.delivered) {
+        askedEnd_.store(rec.event.targetEndTime, std::memory_order_relaxed);
+        asked_.store(rec.seq, std::memory_order_release);
+      }
       matched_.push(&rec, 1);
     }
     done += n;
@@ -68,16 +72,29 @@ void FeedbackArm::feedInput(const std::int16_t* src, std::size_t frames, std::si
 
 void FeedbackArm::renderAnswer(float* dst, std::size_t frames, std::size_t stride, double firstFrameTime) {
   const std::uint64_t asked = asked_.load(std::memory_order_acquire);
+  std::size_t first = 0;  // where in this buffer the answer's frames begin
   if (asked != playing_ && asked != 0) {
-    playing_ = asked;
-    pos_ = 0;
-    const Started s{asked, firstFrameTime};
-    started_.push(&s, 1);
+    const double end = askedEnd_.load(std::memory_order_relaxed);
+    bool now = true;
+    if (steadyDelay_ > 0 && firstFrameTime > 0 && end > 0) {
+      const double offset = (end + steadyDelay_ - firstFrameTime) * kRate;
+      if (offset >= double(frames)) {
+        now = false;  // its moment is in a later buffer
+      } else if (offset > 0) {
+        first = std::size_t(offset + 0.5);
+      }
+    }
+    if (now) {
+      playing_ = asked;
+      pos_ = 0;
+      const Started s{asked, firstFrameTime + double(first) / kRate};
+      started_.push(&s, 1);
+    }
   }
-  if (playing_ == 0 || pos_ >= answer_.size()) return;
-  const std::size_t n = std::min(frames, answer_.size() - pos_);
+  if (playing_ == 0 || pos_ >= answer_.size() || first >= frames) return;
+  const std::size_t n = std::min(frames - first, answer_.size() - pos_);
   const float* a = answer_.data() + pos_;
-  for (std::size_t i = 0; i < n; ++i) dst[i * stride] += a[i];
+  for (std::size_t i = 0; i < n; ++i) dst[(first + i) * stride] += a[i];
   pos_ += n;
 }
 

@@ -35,9 +35,11 @@ struct FeedbackEvent {
 class FeedbackArm {
  public:
   // answer: the sound to play (noise or a file's samples, -1..1). catchPercent of the
-  // matches get nothing, drawn from a generator seeded with seed.
+  // matches get nothing, drawn from a generator seeded with seed. steadyDelayMs: the
+  // answer starts that long after the target's end where the path is quicker (0: as soon
+  // as it can).
   FeedbackArm(const tirra::feedback::SyllableTemplate& target, const tirra::feedback::DetectorSettings& settings,
-              std::vector<float> answer, double catchPercent, std::uint64_t seed);
+              std::vector<float> answer, double catchPercent, std::uint64_t seed, double steadyDelayMs = 0);
   FeedbackArm(const FeedbackArm&) = delete;
   FeedbackArm& operator=(const FeedbackArm&) = delete;
 
@@ -52,8 +54,9 @@ class FeedbackArm {
   void feedInput(const std::int16_t* src, std::size_t frames, std::size_t stride, double firstFrameTime);
 
   // Output callback: adds the answer's next frames to dst (every stride-th float); an
-  // answer asked for since the last call starts at frame 0 of this buffer, whose first
-  // frame leaves the device at firstFrameTime.
+  // answer asked for since the last call starts in this buffer, whose first frame leaves
+  // the device at firstFrameTime: at its first frame, or with a steady delay at the frame
+  // that leaves then (a later buffer when it leaves later still).
   void renderAnswer(float* dst, std::size_t frames, std::size_t stride, double firstFrameTime);
 
   // Worker: the next match whose answer has started (or that needs none: a catch, or
@@ -77,6 +80,7 @@ class FeedbackArm {
   tirra::feedback::SyllableDetector detector_;
   std::vector<float> answer_;
   double catchShare_;
+  double steadyDelay_;  // seconds
   std::atomic<bool> open_{false};
 
   // Input callback's own.
@@ -87,8 +91,10 @@ class FeedbackArm {
   std::atomic<std::uint64_t> fed_{0};
   std::atomic<std::uint64_t> matchesSeen_{0};
 
-  // Input -> output: the newest answer asked for (its seq; 0 none).
+  // Input -> output: the newest answer asked for (its seq; 0 none), and its target's end
+  // (written before the seq).
   std::atomic<std::uint64_t> asked_{0};
+  std::atomic<double> askedEnd_{0};
   // Output callback's own.
   std::uint64_t playing_ = 0;
   std::size_t pos_ = 0;
