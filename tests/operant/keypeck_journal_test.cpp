@@ -418,18 +418,25 @@ TEST_F(KeyPeckJournalTest, HealthEventsBecomeOneRowEachEvenWhenSentAgain) {
 }
 
 // Matches of a channel's song target go through the same journal into the station's own
-// feedback_events (made where missing), each once with its values, a catch with no delay;
+// feedback_events, and playbacks as the microphone heard them into playback_arrivals (both
+// made where missing), each once with its values, a catch with no delay;
 // a torn F line at the end is ignored, and they are not counted as waiting pecks.
 TEST_F(KeyPeckJournalTest, FeedbackEventsArriveOnceWithTheirValues) {
   using tirra::operant::FeedbackEventRow;
   const QVector<FeedbackEventRow> rows{
-      {"box-room", 3, "b12", "2026-03-01 09:00:00.125", "syllable C", 0.8125, true, 3.375},
-      {"box-room", 3, "b12", "2026-03-01 09:00:00.734", "syllable C", 0.75, false, -1},
-      {"box\troom", 10, "Grünfink", "2026-03-01 23:59:59.999", "tab\there", 0.5, true, 12.5},
+      {"box-room", 3, "b12", "2026-03-01 09:00:00.125", "syllable C", 0.8125, true, 3.375, 5.25},
+      {"box-room", 3, "b12", "2026-03-01 09:00:00.734", "syllable C", 0.75, false, -1, -1},
+      {"box\troom", 10, "Grünfink", "2026-03-01 23:59:59.999", "tab\there", 0.5, true, 12.5, -1},
+  };
+  using tirra::operant::PlaybackArrivalRow;
+  const QVector<PlaybackArrivalRow> arrivals{
+      {"box-room", 3, "b12", "2026-03-01 09:00:01.500", "tutor 1.wav", 4.75},
+      {"box-room", 4, "b13", "2026-03-01 09:00:02.000", "tutor 2.wav", -1},
   };
   const QByteArray torn = rowLine(JournalEntry{9, db.name(), {}, std::nullopt, std::nullopt, rows[0]});
   auto journal = open();
   for (const FeedbackEventRow& r : rows) journal->appendFeedback(r);
+  for (const PlaybackArrivalRow& a : arrivals) journal->appendArrival(a);
   journal->append(numberedRow(1));
   EXPECT_LE(journal->waiting(), 1);
   ASSERT_TRUE(waitFor([&] { return settled(*journal, 1) && journal->feedbackWaiting() == 0; }));
@@ -441,20 +448,27 @@ TEST_F(KeyPeckJournalTest, FeedbackEventsArriveOnceWithTheirValues) {
     if (!line.startsWith("D\t")) kept << line;
   file.write(kept.join('\n') + torn.chopped(1));
   journal = open();
-  EXPECT_EQ(journal->feedbackWaiting(), 3);
+  EXPECT_EQ(journal->feedbackWaiting(), 5);
   ASSERT_TRUE(waitFor([&] { return journal->feedbackWaiting() == 0 && journal->waiting() == 0; }));
   ASSERT_EQ(file.failures().size(), 1) << file.failures().join('\n').toStdString();
   EXPECT_TRUE(file.failures().first().contains("cut short")) << file.failures().first().toStdString();
 
   QSqlQuery q(db.db());
   ASSERT_TRUE(q.exec("SELECT station, channel, bird, DATE_FORMAT(`at`, '%Y-%m-%d %H:%i:%s.%f'), target, score, "
-                     "delivered, delay_ms FROM feedback_events ORDER BY id"));
+                     "delivered, delay_ms, arrival_ms FROM feedback_events ORDER BY id"));
   QVector<FeedbackEventRow> stored;
   while (q.next())
     stored.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString().chopped(3),
                       q.value(4).toString(), q.value(5).toDouble(), q.value(6).toInt() == 1,
-                      q.value(7).isNull() ? -1.0 : q.value(7).toDouble()});
+                      q.value(7).isNull() ? -1.0 : q.value(7).toDouble(), q.value(8).isNull() ? -1.0 : q.value(8).toDouble()});
   EXPECT_EQ(stored, rows);
+  ASSERT_TRUE(q.exec("SELECT station, channel, bird, DATE_FORMAT(played_at, '%Y-%m-%d %H:%i:%s.%f'), song, arrival_ms "
+                     "FROM playback_arrivals ORDER BY id"));
+  QVector<PlaybackArrivalRow> heard;
+  while (q.next())
+    heard.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString().chopped(3),
+                     q.value(4).toString(), q.value(5).isNull() ? -1.0 : q.value(5).toDouble()});
+  EXPECT_EQ(heard, arrivals);
 }
 
 }  // namespace

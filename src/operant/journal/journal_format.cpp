@@ -104,7 +104,13 @@ QByteArray rowLine(const JournalEntry& e) {
     return sealed("F\t" + QByteArray::number(e.sequence) + '\t' +
                   escapedFields({e.database, v.station, QString::number(v.channel), v.bird, v.at, v.target,
                                  QString::number(v.score, 'g', 6), v.delivered ? QStringLiteral("1") : QStringLiteral("0"),
-                                 QString::number(v.delayMs, 'f', 3)}));
+                                 QString::number(v.delayMs, 'f', 3), QString::number(v.arrivalMs, 'f', 3)}));
+  }
+  if (e.arrival) {
+    const PlaybackArrivalRow& v = *e.arrival;
+    return sealed("A\t" + QByteArray::number(e.sequence) + '\t' +
+                  escapedFields({e.database, v.station, QString::number(v.channel), v.bird, v.playedAt, v.song,
+                                 QString::number(v.arrivalMs, 'f', 3)}));
   }
   if (e.event) {
     const StationEventRow& v = *e.event;
@@ -176,24 +182,43 @@ JournalContents readJournal(const QByteArray& bytes) {
         e.event = v;
         rows.insert(e.sequence, e);
       }
-    } else if (f.size() == 11 && f[0] == "F") {
+    } else if (f.size() == 12 && f[0] == "F") {
       JournalEntry e;
       FeedbackEventRow v;
-      QString channel, score, delivered, delay;
+      QString channel, score, delivered, delay, arrival;
       read = readNumber(f[1], e.sequence) && !rows.contains(e.sequence) && unescaped(f[2], e.database) &&
              unescaped(f[3], v.station) && unescaped(f[4], channel) && unescaped(f[5], v.bird) &&
              unescaped(f[6], v.at) && unescaped(f[7], v.target) && unescaped(f[8], score) &&
-             unescaped(f[9], delivered) && unescaped(f[10], delay);
-      bool ok[3] = {false, false, false};
+             unescaped(f[9], delivered) && unescaped(f[10], delay) && unescaped(f[11], arrival);
+      bool ok[4] = {false, false, false, false};
       if (read) {
         v.channel = channel.toInt(&ok[0]);
         v.score = score.toDouble(&ok[1]);
         v.delayMs = delay.toDouble(&ok[2]);
+        v.arrivalMs = arrival.toDouble(&ok[3]);
         v.delivered = delivered == QLatin1String("1");
       }
-      read = read && ok[0] && ok[1] && ok[2] && (delivered == QLatin1String("1") || delivered == QLatin1String("0"));
+      read = read && ok[0] && ok[1] && ok[2] && ok[3] &&
+             (delivered == QLatin1String("1") || delivered == QLatin1String("0"));
       if (read) {
         e.feedback = v;
+        rows.insert(e.sequence, e);
+      }
+    } else if (f.size() == 9 && f[0] == "A") {
+      JournalEntry e;
+      PlaybackArrivalRow v;
+      QString channel, arrival;
+      read = readNumber(f[1], e.sequence) && !rows.contains(e.sequence) && unescaped(f[2], e.database) &&
+             unescaped(f[3], v.station) && unescaped(f[4], channel) && unescaped(f[5], v.bird) &&
+             unescaped(f[6], v.playedAt) && unescaped(f[7], v.song) && unescaped(f[8], arrival);
+      bool ok[2] = {false, false};
+      if (read) {
+        v.channel = channel.toInt(&ok[0]);
+        v.arrivalMs = arrival.toDouble(&ok[1]);
+      }
+      read = read && ok[0] && ok[1];
+      if (read) {
+        e.arrival = v;
         rows.insert(e.sequence, e);
       }
     } else if (f.size() == 4 && f[0] == "H") {

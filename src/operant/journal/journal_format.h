@@ -9,9 +9,12 @@
 //   E <sequence> <database> <station> <channel> <kind> <severity> <began> <ended> <text> <detail> <crc>
 //                                              a station_events row (a health condition
 //                                              began, or ended) waiting for the server
-//   F <sequence> <database> <station> <channel> <bird> <at> <target> <score> <delivered> <delay> <crc>
+//   F <sequence> <database> <station> <channel> <bird> <at> <target> <score> <delivered> <delay> <arrival> <crc>
 //                                              a feedback_events row (a match of a channel's
 //                                              song target, answered or a catch)
+//   A <sequence> <database> <station> <channel> <bird> <played at> <song> <arrival> <crc>
+//                                              a playback_arrivals row (a playback as the
+//                                              channel's microphone heard it)
 //   H <sequence> <database> <json> <crc>       a heartbeat of the station for its table
 //                                              `stations` (tirra::lab::toJson, compact)
 //   D <sequence> <crc>                         every row up to this sequence is written
@@ -68,8 +71,22 @@ struct FeedbackEventRow {
   double score = 0;
   bool delivered = false; // false: a catch, answered by nothing
   double delayMs = -1;    // from the target's end to the answer's first sample; < 0: none
+  double arrivalMs = -1;  // from the target's end to the answer's arrival at the input; < 0: not heard
 
   bool operator==(const FeedbackEventRow&) const = default;
+};
+
+// One row of the station's own table playback_arrivals: a playback of a channel and when
+// its microphone heard it.
+struct PlaybackArrivalRow {
+  QString station;
+  int channel = 0;
+  QString bird;
+  QString playedAt;       // yyyy-MM-dd hh:mm:ss.zzz
+  QString song;           // the played file's name, as key_pecks has it
+  double arrivalMs = -1;  // from its first sample leaving the device to its arrival; < 0: not heard
+
+  bool operator==(const PlaybackArrivalRow&) const = default;
 };
 
 // A row in the journal: its sequence, the database it goes to, and either a key_pecks row,
@@ -81,6 +98,7 @@ struct JournalEntry {
   std::optional<StationEventRow> event = std::nullopt;        // set for a station_events row
   std::optional<tirra::lab::StationBeat> beat = std::nullopt;  // set for a heartbeat
   std::optional<FeedbackEventRow> feedback = std::nullopt;     // set for a feedback_events row
+  std::optional<PlaybackArrivalRow> arrival = std::nullopt;    // set for a playback_arrivals row
 };
 
 // The longest file name the `song_played` column keeps (char(80)).

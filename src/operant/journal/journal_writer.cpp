@@ -86,13 +86,31 @@ const char* const kCreateFeedbackTable =
     "`score` float NOT NULL, "
     "`delivered` tinyint NOT NULL, "
     "`delay_ms` float NULL, "
+    "`arrival_ms` float NULL, "
     "PRIMARY KEY (`id`), "
     "KEY `by_channel` (`station`, `channel`, `at`), "
     "KEY `by_time` (`at`)) "
     "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
 const char* const kWriteFeedback =
-    "INSERT INTO `feedback_events` (`station`, `channel`, `bird`, `at`, `target`, `score`, `delivered`, `delay_ms`) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    "INSERT INTO `feedback_events` (`station`, `channel`, `bird`, `at`, `target`, `score`, `delivered`, `delay_ms`, "
+    "`arrival_ms`) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// Beside key_pecks, which keeps its design: each playback of a channel and when the
+// channel's microphone heard it (NULL: not heard).
+const char* const kCreateArrivalsTable =
+    "CREATE TABLE IF NOT EXISTS `playback_arrivals` ("
+    "`id` bigint NOT NULL AUTO_INCREMENT, "
+    "`station` varchar(64) NOT NULL, "
+    "`channel` tinyint NOT NULL, "
+    "`bird` varchar(64) NOT NULL, "
+    "`played_at` datetime(3) NOT NULL, "
+    "`song` varchar(191) NOT NULL, "
+    "`arrival_ms` float NULL, "
+    "PRIMARY KEY (`id`), "
+    "KEY `by_channel` (`station`, `channel`, `played_at`)) "
+    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+const char* const kWriteArrival =
+    "INSERT INTO `playback_arrivals` (`station`, `channel`, `bird`, `played_at`, `song`, `arrival_ms`) "
+    "VALUES (?, ?, ?, ?, ?, ?)";
 
 // Errors about the row's own values: the same row would be refused by any server, so
 // it must not hold up the rows behind it.
@@ -159,6 +177,7 @@ class Writer {
   QSet<QString> hasTable_;   // databases where key_peck_journal is known to exist
   QSet<QString> hasEvents_;  // databases where station_events is known to exist
   QSet<QString> hasFeedback_;  // ... and feedback_events
+  QSet<QString> hasArrivals_;  // ... and playback_arrivals
   QSet<QString> hasStations_; // databases where stations is known to exist
 };
 
@@ -247,6 +266,7 @@ void Writer::disconnect() {
   hasTable_.clear();
   hasEvents_.clear();
   hasFeedback_.clear();
+  hasArrivals_.clear();
   hasStations_.clear();
   current_.clear();
 }
@@ -293,6 +313,12 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
     if (!q.exec(QString::fromLatin1(kCreateFeedbackTable))) return fail(q.lastError());
     hasFeedback_.insert(database);
   }
+  const bool anyArrival =
+      std::any_of(batch.begin(), batch.end(), [](const JournalEntry& e) { return bool(e.arrival); });
+  if (anyArrival && !hasArrivals_.contains(database)) {
+    if (!q.exec(QString::fromLatin1(kCreateArrivalsTable))) return fail(q.lastError());
+    hasArrivals_.insert(database);
+  }
   const bool anyBeat = std::any_of(batch.begin(), batch.end(),
                                    [&](const JournalEntry& e) { return e.beat && !b.replaced.contains(e.sequence); });
   if (anyBeat && !hasStations_.contains(database)) {
@@ -316,6 +342,8 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
   if (anyEvent && !event.prepare(QString::fromLatin1(kWriteEvent))) return fail(event.lastError());
   QSqlQuery feedback(db);
   if (anyFeedback && !feedback.prepare(QString::fromLatin1(kWriteFeedback))) return fail(feedback.lastError());
+  QSqlQuery arrival(db);
+  if (anyArrival && !arrival.prepare(QString::fromLatin1(kWriteArrival))) return fail(arrival.lastError());
   QSqlQuery beat(db);
   if (anyBeat && !beat.prepare(tirra::lab::heartbeatStatement())) return fail(beat.lastError());
   std::vector<Refused> refused;
@@ -339,9 +367,23 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
       feedback.addBindValue(v.score);
       feedback.addBindValue(v.delivered ? 1 : 0);
       feedback.addBindValue(v.delayMs < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.delayMs));
+      feedback.addBindValue(v.arrivalMs < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.arrivalMs));
       if (feedback.exec()) continue;
       if (!refusedForItsValues(feedback.lastError())) return fail(feedback.lastError());
       refused.push_back({e, serverText(feedback.lastError())});
+      continue;
+    }
+    if (e.arrival) {
+      const PlaybackArrivalRow& v = *e.arrival;
+      arrival.addBindValue(text(v.station));
+      arrival.addBindValue(v.channel);
+      arrival.addBindValue(text(v.bird));
+      arrival.addBindValue(text(v.playedAt));
+      arrival.addBindValue(text(v.song));
+      arrival.addBindValue(v.arrivalMs < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.arrivalMs));
+      if (arrival.exec()) continue;
+      if (!refusedForItsValues(arrival.lastError())) return fail(arrival.lastError());
+      refused.push_back({e, serverText(arrival.lastError())});
       continue;
     }
     if (e.event) {
@@ -385,6 +427,12 @@ bool Writer::writeBatch(const Batch& b, const ServerLogin& login, QString& failu
                     .arg(r.entry.beat->station, r.entry.beat->lastSeen, r.reason, s_.path + ".refused"));
       continue;
     }
+    if (r.entry.arrival) {
+      s_.report(QStringLiteral("The server refused the playback_arrivals row of channel %1 (%2): %3. The row was kept in %4.")
+                    .arg(r.entry.arrival->channel)
+                    .arg(r.entry.arrival->playedAt, r.reason, s_.path + ".refused"));
+      continue;
+    }
     if (r.entry.feedback) {
       s_.report(QStringLiteral("The server refused the feedback_events row of channel %1 (%2): %3. The row was kept in %4.")
                     .arg(r.entry.feedback->channel)
@@ -416,11 +464,18 @@ bool Writer::setAside(const std::vector<Refused>& refused, QString& failure) {
                '\n';
       continue;
     }
+    if (r.entry.arrival) {
+      const PlaybackArrivalRow& v = *r.entry.arrival;
+      lines += escapedFields({r.entry.database, QStringLiteral("playback_arrivals"), v.station, QString::number(v.channel),
+                              v.bird, v.playedAt, v.song, QString::number(v.arrivalMs), r.reason}) +
+               '\n';
+      continue;
+    }
     if (r.entry.feedback) {
       const FeedbackEventRow& v = *r.entry.feedback;
       lines += escapedFields({r.entry.database, QStringLiteral("feedback_events"), v.station, QString::number(v.channel),
                               v.bird, v.at, v.target, QString::number(v.score), QString::number(int(v.delivered)),
-                              QString::number(v.delayMs), r.reason}) +
+                              QString::number(v.delayMs), QString::number(v.arrivalMs), r.reason}) +
                '\n';
       continue;
     }
@@ -450,7 +505,7 @@ void Writer::markDone(const std::vector<JournalEntry>& batch) {
   s_.writeLine(doneLine(batch.back().sequence));
   for (size_t i = 0; i < batch.size(); ++i) {
     if (s_.queue.front().event) --s_.eventsQueued;
-    if (s_.queue.front().feedback) --s_.feedbackQueued;
+    if (s_.queue.front().feedback || s_.queue.front().arrival) --s_.feedbackQueued;
     if (s_.queue.front().beat) --s_.beatsQueued;
     s_.queue.pop_front();
   }

@@ -45,7 +45,7 @@ struct JournalShared {
 
   int eventsQueued = 0;            // station_events rows among the queue's
   int beatsQueued = 0;             // heartbeats among the queue's
-  int feedbackQueued = 0;          // feedback_events rows among the queue's
+  int feedbackQueued = 0;          // feedback_events and playback_arrivals rows among the queue's
   // The sequence of the newest heartbeat appended, by database and station ("db\nstation"):
   // a waiting heartbeat below it is not sent.
   QHash<QString, qint64> newestBeat;

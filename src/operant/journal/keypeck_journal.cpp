@@ -79,7 +79,7 @@ void syncJournalFolder(const QString& path) {
 
 void JournalShared::enqueue(JournalEntry e) {
   if (e.event) ++eventsQueued;
-  if (e.feedback) ++feedbackQueued;
+  if (e.feedback || e.arrival) ++feedbackQueued;
   if (e.beat) {
     ++beatsQueued;
     newestBeat.insert(beatKey(e), e.sequence);
@@ -266,6 +266,19 @@ void KeyPeckJournal::appendFeedback(const FeedbackEventRow& row) {
   {
     std::lock_guard lock(s.m);
     JournalEntry e{s.nextSequence++, s.database, {}, std::nullopt, std::nullopt, row};
+    s.writeLine(rowLine(e));
+    s.enqueue(std::move(e));
+    ++s.appended;
+    s.notifyWaiting();
+  }
+  s.cv.notify_all();
+}
+
+void KeyPeckJournal::appendArrival(const PlaybackArrivalRow& row) {
+  JournalShared& s = *shared_;
+  {
+    std::lock_guard lock(s.m);
+    JournalEntry e{s.nextSequence++, s.database, {}, std::nullopt, std::nullopt, std::nullopt, row};
     s.writeLine(rowLine(e));
     s.enqueue(std::move(e));
     ++s.appended;

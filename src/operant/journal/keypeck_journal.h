@@ -81,6 +81,8 @@ class KeyPeckJournal : public QObject {
   // A feedback_events row (a match of a channel's song target), kept and sent as append's
   // rows; the table is made where it is missing.
   void appendFeedback(const FeedbackEventRow& row);
+  // A playback_arrivals row (a playback as the channel's microphone heard it), the same way.
+  void appendArrival(const PlaybackArrivalRow& row);
 
   // A heartbeat for the table `stations`, kept and sent as append's rows (only the newest
   // of a station's waiting heartbeats is sent).
@@ -91,7 +93,7 @@ class KeyPeckJournal : public QObject {
   int waiting() const;
   // station_events rows not yet in their table.
   int eventsWaiting() const;
-  // feedback_events rows not yet in their table.
+  // feedback_events and playback_arrivals rows not yet in their tables.
   int feedbackWaiting() const;
 
   // For the close: waits until every row appended so far is written, for at most `limit`,

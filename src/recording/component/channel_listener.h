@@ -7,10 +7,19 @@
 // Threads: called on the recording worker's thread, for each channel in the order things
 // happened. An owner living on another thread (the window's) queues what it is told.
 #include <QString>
+#include <chrono>
 
 namespace tirra::rec {
 
 struct FeedbackEvent;
+
+// A playback of the channel as its microphone heard it (where the box's microphone hears
+// its loudspeaker).
+struct PlaybackArrival {
+  QString file;      // what was played
+  double delayMs = -1;  // from its first sample leaving the device to its arrival at the input; < 0: not heard
+  std::chrono::steady_clock::time_point postedAt{};  // when the worker handed it to the output
+};
 
 class ChannelListener {
  public:
@@ -21,6 +30,8 @@ class ChannelListener {
   virtual void channelMessage(const QString& message) = 0;
   // A match of the channel's song target: answered, or a catch (feedback_arm.h).
   virtual void channelFeedback(const FeedbackEvent&) {}
+  // A playback's arrival at the channel's input, looked for in the 0.3 s after it started.
+  virtual void channelPlaybackArrival(const PlaybackArrival&) {}
 };
 
 }  // namespace tirra::rec

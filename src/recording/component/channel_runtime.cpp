@@ -22,13 +22,14 @@ std::vector<PlaybackItem*> PlaybackSlot::takeAllStopped() {
   return out;
 }
 
-void PlaybackSlot::render(float* dst, std::size_t frames, std::size_t stride) {
+void PlaybackSlot::render(float* dst, std::size_t frames, std::size_t stride, double leaves, ArrivalWatch* watch) {
   if (PlaybackItem* next = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
     if (current_) {
       current_->replaced = true;
       done_.push(&current_, 1);
     }
     current_ = next;
+    if (watch && next->id) watch->started(ArrivalWatch::Kind::Playback, next->id, leaves);
   }
   if (!current_) return;
   const std::vector<float>& sound = *current_->samples;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "recording/component/channel_listener.h"
+#include "recording/component/arrival_watch.h"
 #include "recording/component/channel_recorder.h"
 #include "recording/component/feedback_arm.h"
 #include "recording/component/ring_buffer.h"
@@ -29,6 +30,7 @@ struct PlaybackItem {
   QString file;            // what the sound is, for the reports
   std::size_t pos = 0;     // advanced by the callback only
   bool replaced = false;   // set by the callback when a newer sound took its place
+  std::uint64_t id = 0;    // the worker's number for it (its arrival at the input)
 };
 
 // Hand-over of sounds between the worker and the output callback without locks: the
@@ -53,8 +55,9 @@ class PlaybackSlot {
   std::vector<PlaybackItem*> takeAllStopped();
 
   // Output callback: adds the next frames of the current sound to dst (every stride-th
-  // float).
-  void render(float* dst, std::size_t frames, std::size_t stride);
+  // float). A sound that starts here is told to the watch with the time its first frame
+  // leaves the device (0: not known).
+  void render(float* dst, std::size_t frames, std::size_t stride, double leaves = 0, ArrivalWatch* watch = nullptr);
 
  private:
   std::atomic<PlaybackItem*> pending_{nullptr};
@@ -130,6 +133,7 @@ class ChannelRuntime {
   SpscRing<std::int16_t> input{kInputRingSamples};
   PlaybackSlot playback;
   FeedbackLane feedback;
+  ArrivalWatch arrivals;  // the channel's sounds as its microphone hears them
   bool hasInput = false;   // an input stream feeds this channel
   int outputStream = -1;   // index of the engine's output stream playing this channel, -1 none
 

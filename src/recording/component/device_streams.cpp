@@ -71,9 +71,11 @@ struct StreamCallbacks {
     for (const InputStream::Route& r : s->routes)
       r.ring->pushStrided(src + r.channel, frames, stride, false);
     // The detectors after the rings: recording never waits for them.
-    for (const InputStream::Route& r : s->routes)
-      if (FeedbackArm* arm = r.feedback ? r.feedback->arm() : nullptr)
-        arm->feedInput(src + r.channel, frames, stride, time ? time->inputBufferAdcTime : 0.0);
+    const double taken = time ? time->inputBufferAdcTime : 0.0;
+    for (const InputStream::Route& r : s->routes) {
+      if (FeedbackArm* arm = r.feedback ? r.feedback->arm() : nullptr) arm->feedInput(src + r.channel, frames, stride, taken);
+      if (r.arrivals) r.arrivals->feed(src + r.channel, frames, stride, taken);
+    }
     if (!s->routes.empty()) s->routes.back().ring->wake();
     return paContinue;
   }
@@ -91,9 +93,9 @@ struct StreamCallbacks {
       float* mix = s->mix_.data();
       std::fill(mix, mix + n * channels, 0.0f);
       for (const OutputStream::Route& r : s->routes_) {
-        r.slot->render(mix + r.channel, n, channels);
+        r.slot->render(mix + r.channel, n, channels, leaves, r.arrivals);
         if (FeedbackArm* arm = r.feedback ? r.feedback->arm() : nullptr)
-          arm->renderAnswer(mix + r.channel, n, channels, leaves);
+          arm->renderAnswer(mix + r.channel, n, channels, leaves, r.arrivals);
       }
       if (leaves > 0) leaves += double(n) / kSampleRate;
       for (std::size_t i = 0; i < n * channels; ++i) {

@@ -34,6 +34,7 @@ class InputStream : public InputSource {
     SpscRing<std::int16_t>* ring;
     int channel;  // input of the device, 0-based
     FeedbackLane* feedback = nullptr;  // the channel's detector, fed as the sound arrives
+    ArrivalWatch* arrivals = nullptr;  // the channel's sounds as they come back
   };
   // framesPerBuffer: the input's period; a channel answering its song asks for a short one.
   InputStream(int device, int channels, std::vector<Route> routes, unsigned long framesPerBuffer = kFramesPerBuffer);
@@ -80,6 +81,7 @@ class OutputStream {
     PlaybackSlot* slot;
     int channel;  // output of the device, 0-based
     FeedbackLane* feedback = nullptr;  // the channel's answers to its song
+    ArrivalWatch* arrivals = nullptr;  // told when each of the channel's sounds starts
   };
   // framesPerBuffer: the output's period, how much the callback mixes at a time; a sound
   // starts at the next one.

@@ -11,7 +11,7 @@ constexpr double kRate = 44100.0;
 // The input callback's samples are converted in pieces of this many frames.
 constexpr std::size_t kScratchFrames = 1024;
 // Longer than this without its answer starting, a match is reported without one.
-constexpr auto kAnswerWait = std::chrono::seconds(1);
+constexpr auto kAnswerWait = std::chrono::milliseconds(1500);
 
 // xorshift64*: a draw without locks or allocation for the callback.
 double nextDraw(std::uint64_t& s) {
@@ -70,7 +70,8 @@ void FeedbackArm::feedInput(const std::int16_t* src, std::size_t frames, std::si
   fed_.store(detector_.samplesFed(), std::memory_order_relaxed);
 }
 
-void FeedbackArm::renderAnswer(float* dst, std::size_t frames, std::size_t stride, double firstFrameTime) {
+void FeedbackArm::renderAnswer(float* dst, std::size_t frames, std::size_t stride, double firstFrameTime,
+                               ArrivalWatch* watch) {
   const std::uint64_t asked = asked_.load(std::memory_order_acquire);
   std::size_t first = 0;  // where in this buffer the answer's frames begin
   if (asked != playing_ && asked != 0) {
@@ -87,8 +88,9 @@ void FeedbackArm::renderAnswer(float* dst, std::size_t frames, std::size_t strid
     if (now) {
       playing_ = asked;
       pos_ = 0;
-      const Started s{asked, firstFrameTime + double(first) / kRate};
+      const Started s{asked, firstFrameTime > 0 ? firstFrameTime + double(first) / kRate : 0.0, watch != nullptr};
       started_.push(&s, 1);
+      if (watch) watch->started(ArrivalWatch::Kind::Answer, asked, s.time);
     }
   }
   if (playing_ == 0 || pos_ >= answer_.size() || first >= frames) return;
@@ -110,14 +112,23 @@ bool FeedbackArm::takeEvent(FeedbackEvent& out, std::chrono::steady_clock::time_
   Matched& first = waiting_.front().match;
   bool ready = !first.event.delivered;
   if (!ready) {
+    bool started = false;
     for (const Started& st : startedSeen_) {
       if (st.seq == first.seq) {
         first.event.answerTime = st.time;
-        ready = true;
+        started = true;
+        if (!st.watched) ready = true;
       } else if (st.seq > first.seq) {
         ready = true;  // a newer answer took its place before it began
       }
     }
+    // Started: reported once its arrival at the input is known too.
+    if (started && first.event.answerTime <= 0) ready = true;
+    for (const Started& a : arrivals_)
+      if (started && a.seq == first.seq) {
+        first.event.arrivedTime = a.time;
+        ready = true;
+      }
     if (!ready && now - waiting_.front().since > kAnswerWait) ready = true;
   }
   if (!ready) return false;
@@ -127,7 +138,11 @@ bool FeedbackArm::takeEvent(FeedbackEvent& out, std::chrono::steady_clock::time_
   startedSeen_.erase(std::remove_if(startedSeen_.begin(), startedSeen_.end(),
                                     [seq](const Started& st) { return st.seq <= seq; }),
                      startedSeen_.end());
+  arrivals_.erase(std::remove_if(arrivals_.begin(), arrivals_.end(), [seq](const Started& a) { return a.seq <= seq; }),
+                  arrivals_.end());
   return true;
 }
+
+void FeedbackArm::noteArrival(std::uint64_t seq, double time) { arrivals_.push_back({seq, time, true}); }
 
 }  // namespace tirra::rec

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "feedback/rules/syllable_detector.h"
+#include "recording/component/arrival_watch.h"
 #include "recording/component/ring_buffer.h"
 
 namespace tirra::rec {
@@ -29,6 +30,10 @@ struct FeedbackEvent {
   double answerTime = 0;        // ... at the answer's first sample leaving the device; 0 when none
   // The target's end on the steady clock, as the input callback had it (for its wall time).
   std::chrono::steady_clock::time_point heardAt{};
+  // When the answer arrived back at the channel's input (its microphone hearing its
+  // loudspeaker), by the sound system's clock; 0 when not heard.
+  double arrivedTime = 0;
+  double arrivalMs() const { return arrivedTime > 0 ? 1000.0 * (arrivedTime - targetEndTime) : -1.0; }
   double delayMs() const { return answerTime > 0 ? 1000.0 * (answerTime - targetEndTime) : -1.0; }
 };
 
@@ -57,11 +62,18 @@ class FeedbackArm {
   // answer asked for since the last call starts in this buffer, whose first frame leaves
   // the device at firstFrameTime: at its first frame, or with a steady delay at the frame
   // that leaves then (a later buffer when it leaves later still).
-  void renderAnswer(float* dst, std::size_t frames, std::size_t stride, double firstFrameTime);
+  void renderAnswer(float* dst, std::size_t frames, std::size_t stride, double firstFrameTime,
+                    ArrivalWatch* watch = nullptr);
 
   // Worker: the next match whose answer has started (or that needs none: a catch, or
   // one whose answer did not start within a second of the worker seeing it, answerTime 0).
   bool takeEvent(FeedbackEvent& out, std::chrono::steady_clock::time_point now);
+
+  // Worker: the answer's sound (for finding it at the input), and when answer `seq`
+  // arrived there (0: not heard). An answer is reported once its arrival is known, or
+  // a second after its start.
+  const std::vector<float>& answerSound() const { return answer_; }
+  void noteArrival(std::uint64_t seq, double time);
 
   std::uint64_t samplesFed() const { return fed_.load(std::memory_order_relaxed); }
   // Matches seen by the input callback (open or not); for the tests and the benchmark.
@@ -75,6 +87,7 @@ class FeedbackArm {
   struct Started {
     std::uint64_t seq;
     double time;
+    bool watched = false;  // its arrival at the input is looked for
   };
 
   tirra::feedback::SyllableDetector detector_;
@@ -108,6 +121,7 @@ class FeedbackArm {
   };
   std::vector<Waiting> waiting_;
   std::vector<Started> startedSeen_;
+  std::vector<Started> arrivals_;  // answers found at the input (time 0: not heard)
 };
 
 }  // namespace tirra::rec

@@ -286,12 +286,56 @@ void RecordingWorker::play(Channel& ch, const ChannelCommand& cmd) {
   item->samples = std::move(sound.samples);
   item->gain = cmd.gain;
   item->file = cmd.file;
+  if (ch.rt->hasInput) {
+    item->id = ++nextPlaybackId_;
+    sent_[item->id] = {&ch, item->samples, cmd.file, std::chrono::steady_clock::now()};
+  }
   // A sound that had not started yet (the output has not asked for sound since) gives
   // way to the new one; it never played, and says so.
   if (PlaybackItem* unplayed = ch.rt->playback.post(item)) {
     notPlayed(ch, QStringLiteral("%1 not played: the next sound came before it started").arg(unplayed->file));
     delete unplayed;
   }
+}
+
+// What each channel's microphone took after one of its sounds started: where the sound
+// lies in it, for the answer's event or the playback's report. Playbacks never found
+// (their window was taken by another sound) are reported as not heard after 5 s.
+bool RecordingWorker::collectArrivals() {
+  bool any = false;
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& ch : channels_) {
+    ArrivalWatch::Capture cap;
+    if (!ch->rt->arrivals.take(cap)) continue;
+    any = true;
+    if (cap.kind == ArrivalWatch::Kind::Answer) {
+      if (FeedbackArm* arm = ch->rt->feedback.arm()) {
+        const double at = ArrivalWatch::heardIn(*cap.samples, arm->answerSound());
+        arm->noteArrival(cap.id, at >= 0 ? cap.firstTime + at : 0.0);
+      }
+    } else if (auto it = sent_.find(cap.id); it != sent_.end()) {
+      const double at = ArrivalWatch::heardIn(*cap.samples, *it->second.samples);
+      PlaybackArrival a;
+      a.file = it->second.file;
+      a.postedAt = it->second.at;
+      if (at >= 0) a.delayMs = 1000.0 * (cap.firstTime + at - cap.leaves);
+      ch->rt->listener->channelPlaybackArrival(a);
+      sent_.erase(it);
+    }
+    ch->rt->arrivals.release();
+  }
+  for (auto it = sent_.begin(); it != sent_.end();) {
+    if (now - it->second.at < std::chrono::seconds(5)) {
+      ++it;
+      continue;
+    }
+    PlaybackArrival a;
+    a.file = it->second.file;
+    a.postedAt = it->second.at;
+    it->second.channel->rt->listener->channelPlaybackArrival(a);
+    it = sent_.erase(it);
+  }
+  return any;
 }
 
 // Each match of a channel's song target, once its answer has started (or a catch).
@@ -420,6 +464,7 @@ bool RecordingWorker::pass() {
     busy |= feed(*ch, limit);
   }
   busy |= collectPlaybacks();
+  busy |= collectArrivals();
   busy |= collectFeedback();
   for (auto& ch : channels_) {
     const ChannelRecorder::Stats& st = ch->recorder.stats();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -47,6 +48,7 @@ class RecordingWorker {
   void notPlayed(Channel& ch, const QString& why);
   bool collectPlaybacks();
   bool collectFeedback();
+  bool collectArrivals();
   bool announceEndsDue(bool all);
   void resolveMasters();
   bool feed(Channel& ch, std::size_t limit);
@@ -73,6 +75,16 @@ class RecordingWorker {
   Wakeup wakeup_;  // sound, finished sounds, commands and stop() wake the thread
   std::thread thread_;
   std::vector<std::int16_t> block_;
+  // Playbacks whose arrival at their channel's input is looked for, by number: the
+  // beginning of their sound and their file.
+  struct Sent {
+    Channel* channel;
+    std::shared_ptr<const std::vector<float>> samples;
+    QString file;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<std::uint64_t, Sent> sent_;
+  std::uint64_t nextPlaybackId_ = 0;
   bool allConfigured_ = false;  // masters are looked up once every channel has its values
 };
 

@@ -98,6 +98,9 @@ class TztBird : public QWidget {
   void OnBirdMessage(TztBird* sender, const QString& text);
   // A match of the channel's song target (answered, or a catch), as the worker saw it.
   void OnBirdFeedback(TztBird* sender, const tirra::rec::FeedbackEvent& event);
+  // A playback of the channel found (or not) at its input, where its microphone hears
+  // its loudspeaker.
+  void OnBirdPlaybackArrival(TztBird* sender, const tirra::rec::PlaybackArrival& arrival);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -70,6 +70,10 @@ class QueuedToBird final : public ChannelListener {
     TztBird* bird = bird_;
     QMetaObject::invokeMethod(bird, [bird, message] { bird->deliverMessage(message); }, Qt::QueuedConnection);
   }
+  void channelPlaybackArrival(const PlaybackArrival& a) override {
+    TztBird* bird = bird_;
+    QMetaObject::invokeMethod(bird, [bird, a] { emit bird->OnBirdPlaybackArrival(bird, a); }, Qt::QueuedConnection);
+  }
   void channelFeedback(const FeedbackEvent& e) override {
     TztBird* bird = bird_;
     QMetaObject::invokeMethod(bird, [bird, e] { emit bird->OnBirdFeedback(bird, e); }, Qt::QueuedConnection);
@@ -226,7 +230,7 @@ void TztBirdEngine::openInputs(Running& run, const Plan& planned) {
     std::vector<InputStream::Route> routes;
     for (const DeviceMember& m : use.members) {
       channels = std::max(channels, m.channel + 1);
-      routes.push_back({&m.rt->input, m.channel, &m.rt->feedback});
+      routes.push_back({&m.rt->input, m.channel, &m.rt->feedback, &m.rt->arrivals});
       const std::int32_t asked = m.bird->GetLongValue(LongValue::InputPeriod);
       if (asked > 0) period = std::min(period, static_cast<unsigned long>(asked));
     }
@@ -262,7 +266,7 @@ void TztBirdEngine::openOutputs(Running& run, const Plan& planned) {
     unsigned long period = 0;
     for (const DeviceMember& m : use.members) {
       channels = std::max(channels, m.channel + 1);
-      routes.push_back({&m.rt->playback, m.channel, &m.rt->feedback});
+      routes.push_back({&m.rt->playback, m.channel, &m.rt->feedback, &m.rt->arrivals});
       const std::int32_t asked = m.bird->GetLongValue(LongValue::OutputPeriod);
       const unsigned long frames = asked > 0 ? static_cast<unsigned long>(asked) : kOutputFramesPerBuffer;
       period = period == 0 ? frames : std::min(period, frames);
