@@ -3,6 +3,7 @@
 // sends it, and keeps it while the server is away), and is counted for the page. Every
 // second each armed channel is opened or closed by its hours, or by its sessions.
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "operant/journal/keypeck_journal.h"
@@ -21,6 +22,9 @@ void TForm1::startFeedbackGate() {
     for (int c = 0; c < 10; ++c)
       connect(birdControls[size_t(c)], &TztBird::OnBirdFeedback, this,
               [this](TztBird* sender, const tirra::rec::FeedbackEvent& e) { tirra::guard([&] { feedbackMatched(sender, e); }); });
+    for (int c = 0; c < 10; ++c)
+      connect(birdControls[size_t(c)], &TztBird::OnBirdPlaybackArrival, this,
+              [this](TztBird* sender, const tirra::rec::PlaybackArrival& a) { tirra::guard([&] { playbackArrived(sender, a); }); });
   }
   feedbackGateTimer->start(1000);
   gateFeedback();
@@ -63,6 +67,7 @@ void TForm1::feedbackMatched(TztBird* sender, const tirra::rec::FeedbackEvent& e
   row.score = e.score;
   row.delivered = e.delivered;
   row.delayMs = e.delayMs();
+  row.arrivalMs = e.arrivalMs();
   try {
     keypeckJournal().appendFeedback(row);
   } catch (const std::exception& ex) {
@@ -73,6 +78,7 @@ void TForm1::feedbackMatched(TztBird* sender, const tirra::rec::FeedbackEvent& e
     today = FeedbackToday{};
     today.day = at.date();
   }
+  if (row.arrivalMs >= 0) today.arrivalsMs.push_back(row.arrivalMs);
   ++today.matches;
   if (e.delivered) {
     ++today.answered;
@@ -81,4 +87,22 @@ void TForm1::feedbackMatched(TztBird* sender, const tirra::rec::FeedbackEvent& e
     ++today.catches;
   }
   showFeedbackToday(c);
+}
+
+void TForm1::playbackArrived(TztBird* sender, const tirra::rec::PlaybackArrival& a) {
+  const int c = int(std::find(birdControls.begin(), birdControls.end(), sender) - birdControls.begin());
+  if (c < 0 || c > 9) return;
+  const auto ago = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - a.postedAt);
+  tirra::operant::PlaybackArrivalRow row;
+  row.station = tirra::stationName();
+  row.channel = c + 1;
+  row.bird = sender->GetStringValue(tirra::rec::StringValue::BirdName);
+  row.playedAt = tirra::now().addMSecs(-ago.count()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+  row.song = tirra::operant::songForRow(QFileInfo(a.file).fileName());
+  row.arrivalMs = a.delayMs;
+  try {
+    keypeckJournal().appendArrival(row);
+  } catch (const std::exception& ex) {
+    systemMessage(QStringLiteral("Channel %1: a playback's arrival could not be logged: %2").arg(c + 1).arg(ex.what()));
+  }
 }

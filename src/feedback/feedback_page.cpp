@@ -188,5 +188,10 @@ void TForm1::showFeedbackToday(int c) {
     std::nth_element(d.begin(), d.begin() + std::ptrdiff_t(d.size() / 2), d.end());
     text += QStringLiteral("; delay median %1 ms").arg(d[d.size() / 2], 0, 'f', 1);
   }
+  if (!t.arrivalsMs.empty()) {
+    std::vector<double> d = t.arrivalsMs;
+    std::nth_element(d.begin(), d.begin() + std::ptrdiff_t(d.size() / 2), d.end());
+    text += QStringLiteral(", heard %1 ms").arg(d[d.size() / 2], 0, 'f', 1);
+  }
   label->setText(text);
 }

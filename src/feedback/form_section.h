@@ -25,10 +25,14 @@
   void startFeedbackGate();  // at the end of the start-up
   void gateFeedback();
   void feedbackMatched(TztBird* sender, const tirra::rec::FeedbackEvent& event);
+  // every playback of a channel whose input is open, as its microphone heard it: a
+  // playback_arrivals row through the journal
+  void playbackArrived(TztBird* sender, const tirra::rec::PlaybackArrival& arrival);
   struct FeedbackToday {
     QDate day;
     int matches = 0, answered = 0, catches = 0;
     std::vector<double> delaysMs;  // today's answered matches
+    std::vector<double> arrivalsMs;  // ... and those the microphone heard: target's end to arrival
   };
   std::array<tirra::feedback::FeedbackPlan, 10> feedbackPlans{};
   std::array<tirra::feedback::FeedbackPlan, 10> feedbackDrafts{};  // targets chosen, not yet saved

@@ -30,6 +30,7 @@
 #include "lab/rows/day_count.h"
 #include "lab/rows/heartbeat.h"
 #include "feedback/rules/feedback_plan.h"
+#include "recording/component/channel_listener.h"
 #include "recording/component/feedback_arm.h"
 #include "training/rules/key_input.h"
 #include "persistence/dataaccess.h"

@@ -114,4 +114,45 @@ TEST(FeedbackArmPath, ACatchPlaysNothingAndAClosedArmNeitherAnswersNorReports) {
   EXPECT_EQ(closed->matchesSeen(), 1u) << "heard all the same";
 }
 
+// Where a sound lies in what the microphone took: found under a song as loud as it,
+// a sound opening with silence placed by its first sample, a sound too faint under the
+// song or absent not heard.
+TEST(ArrivalWatchSearch, FindsTheSoundWhereItArrived) {
+  using tirra::rec::ArrivalWatch;
+  const std::vector<float> noise = tirra::feedback::whiteNoise(20, -6, kRate, 5);
+  std::vector<float> quietFirst(441, 0.0f);
+  quietFirst.insert(quietFirst.end(), noise.begin(), noise.end());
+  // A song in the window: a loud sweep all along.
+  std::vector<float> song(std::size_t(ArrivalWatch::kWindowSeconds * kRate));
+  double phase = 0;
+  for (std::size_t i = 0; i < song.size(); ++i) {
+    phase += 2 * M_PI * (2000 + 3000 * double(i % 4410) / 4410) / kRate;
+    song[i] = float(0.4 * std::sin(phase));
+  }
+  struct Case {
+    const char* what;
+    const std::vector<float>* sound;
+    std::size_t at;     // where the sound's first sample goes into the window
+    float gain;         // the sound as loud as this in the window
+    bool overSong;
+    double expected;    // seconds; < 0 not heard
+  } cases[] = {
+      {"alone", &noise, 1000, 0.5f, false, 1000 / kRate},
+      {"under a song as loud", &noise, 4321, 1.0f, true, 4321 / kRate},
+      {"opening with silence", &quietFirst, 2000, 0.5f, false, 2000 / kRate},
+      {"at the window's start", &noise, 0, 0.5f, false, 0.0},
+      {"too faint under the song", &noise, 3000, 0.02f, true, -1},
+      {"not there", &noise, 0, 0.0f, true, -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> window = c.overSong ? song : std::vector<float>(song.size(), 0.0f);
+    for (std::size_t i = 0; i < c.sound->size() && c.at + i < window.size(); ++i) window[c.at + i] += c.gain * (*c.sound)[i];
+    const double found = ArrivalWatch::heardIn(window, *c.sound);
+    if (c.expected < 0)
+      EXPECT_LT(found, 0.0) << c.what;
+    else
+      EXPECT_NEAR(found, c.expected, 0.5 / kRate) << c.what;
+  }
+}
+
 }  // namespace

@@ -76,6 +76,7 @@ class SongFeedback : public tirra::test::StationTest {
   }
   void TearDown() override {
     if (form().engineRunning) form().btnStopEngine->click();
+    feeder().hearOutput(10, 9, 0);
     StationTest::TearDown();
   }
   // A plan saved for channel 1 while the station is closed, as a lab leaves it.
@@ -307,6 +308,56 @@ TEST_F(SongFeedback, OnlyWithinItsHoursAndTheCountsStartAgainTheNextDay) {
   QTest::qWait(1300);
   EXPECT_TRUE(form().findChild<QLabel*>("feedbackToday1")->text().startsWith("0 matches"))
       << form().findChild<QLabel*>("feedbackToday1")->text().toStdString();
+}
+
+// Where the box's microphone hears its loudspeaker (the test box adds what it plays to
+// what it records), every answer and every playback is found at the input: its arrival
+// is logged with its row, later than the answer left and soon after; a box that does not
+// hear gets NULL.
+TEST_F(SongFeedback, TheAnswersAndPlaybacksArrivalAtTheMicrophoneIsLogged) {
+  savePlanAndRestart(0);
+  listenAndStart();
+  feeder().hearOutput(10, 9, 0.5f);
+  for (int i = 0; i < 8; ++i) feeder().sing(joined({silence(100), target(), silence(400)}), -1);
+  ASSERT_TRUE(tirra::test::waitFor([&] { return feeder().allSung(); }, 20000));
+  ASSERT_TRUE(tirra::test::waitFor([&] { return feedbackRows().size() == 8; }, 10000)) << feedbackRows().size();
+  const auto rows = db().rows("SELECT delay_ms, arrival_ms FROM feedback_events ORDER BY id");
+  for (const QVariantList& r : rows) {
+    ASSERT_FALSE(r[1].isNull()) << "not heard";
+    // Out of the device, through the box (the test device holds about 22 ms it does not
+    // report, and the box's pipe a period), back in.
+    EXPECT_GT(r[1].toDouble(), r[0].toDouble());
+    EXPECT_LT(r[1].toDouble() - r[0].toDouble(), 80.0);
+  }
+  EXPECT_TRUE(form().findChild<QLabel*>("feedbackToday1")->text().contains(", heard "))
+      << form().findChild<QLabel*>("feedbackToday1")->text().toStdString();
+
+  // A playback of the channel: heard, then with the microphone away not heard.
+  const QString songs = tirra::localPath(QStringLiteral("c:\\tirra\\songs"));
+  QDir().mkpath(songs);
+  tirra::test::Samples tutor;
+  for (float v : joined({sweep(60, 1200, 3000, 0.4f), silence(20), sweep(60, 3000, 1500, 0.4f)}))
+    tutor.push_back(std::int16_t(std::lround(v * 32767)));
+  ASSERT_TRUE(tirra::test::writeWav(songs + "/tutor.wav", tutor));
+  bird(0)->SetStringValue(tirra::rec::StringValue::PlaybackSound, QStringLiteral("c:\\tirra\\songs\\tutor.wav"));
+  bird(0)->TriggerSound();
+  auto arrivals = [&] {
+    return db().tables().contains("playback_arrivals")
+               ? db().rows("SELECT song, arrival_ms, channel FROM playback_arrivals ORDER BY id")
+               : QVector<QVariantList>{};
+  };
+  ASSERT_TRUE(tirra::test::waitFor([&] { return arrivals().size() == 1; }, 10000));
+  QTest::qWait(500);
+  feeder().hearOutput(10, 9, 0);
+  bird(0)->TriggerSound();
+  ASSERT_TRUE(tirra::test::waitFor([&] { return arrivals().size() == 2; }, 10000));
+  const auto played = arrivals();
+  EXPECT_EQ(played[0][0].toString(), "tutor.wav");
+  EXPECT_EQ(played[0][2].toInt(), 1);
+  ASSERT_FALSE(played[0][1].isNull()) << "the first playback was not heard";
+  EXPECT_GT(played[0][1].toDouble(), 0.0);
+  EXPECT_LT(played[0][1].toDouble(), 80.0);
+  EXPECT_TRUE(played[1][1].isNull()) << "heard without a microphone: " << played[1][1].toDouble();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@ namespace tirra::test {
 
 namespace {
 constexpr int kRate = 44100;
+constexpr std::size_t kHeardAhead = 441;
 }
 
 SyllableFeeder::SyllableFeeder() : dir_(QStringLiteral("/tmp/tirra-syllbox-XXXXXX")) {
@@ -37,7 +39,35 @@ SyllableFeeder::SyllableFeeder() : dir_(QStringLiteral("/tmp/tirra-syllbox-XXXXX
   thread_ = std::thread([this] { run(); });
 }
 
+void SyllableFeeder::hearOutput(int outputs, int output, float gain) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outputs_ = outputs;
+    heardOutput_ = output;
+    gain_ = gain;
+    heard_.clear();
+    partial_.clear();
+    hearing_ = false;
+  }
+  output_->setTap([this](const char* bytes, std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (gain_ == 0) return;
+    partial_.append(bytes, n);
+    const std::size_t frame = std::size_t(2 * outputs_);
+    std::size_t at = 0;
+    for (; at + frame <= partial_.size(); at += frame) {
+      std::int16_t v = 0;
+      std::memcpy(&v, partial_.data() + at + 2 * heardOutput_, 2);
+      heard_.push_back(gain_ * float(v) / 32768.0f);
+    }
+    partial_.erase(0, at);
+    // A sink draining while no one reads the input: keep the newest second.
+    while (heard_.size() > 44100) heard_.pop_front();
+  });
+}
+
 SyllableFeeder::~SyllableFeeder() {
+  output_->setTap(nullptr);
   running_ = false;
   if (thread_.joinable()) thread_.join();
   if (writeEnd_ >= 0) ::close(writeEnd_);
@@ -87,6 +117,15 @@ void SyllableFeeder::run() {
             waiting_.pop_front();
             ++fed_;
           }
+        }
+        // The drain comes in pieces of its own pace: what it heard is added once 10 ms of
+        // it wait, so that a sound comes back whole, a steady 10 ms later.
+        if (heard_.size() >= kHeardAhead) hearing_ = true;
+        if (hearing_ && !heard_.empty()) {
+          v += heard_.front();
+          heard_.pop_front();
+        } else {
+          hearing_ = false;
         }
         slice[size_t(i)] = std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
       }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,6 +42,9 @@ class SyllableFeeder {
   // True once every clip given has been fed.
   bool allSung() const;
   PacedSink& output() { return *output_; }
+  // The box's microphone hears its loudspeaker: output `output` of the device's `outputs`
+  // is added to the input as it is drained, at `gain` (0: no more).
+  void hearOutput(int outputs, int output, float gain);
 
  private:
   void run();
@@ -57,6 +61,11 @@ class SyllableFeeder {
     int number;
   };
   std::deque<Clip> waiting_;
+  std::deque<float> heard_;   // drained output waiting to be added to the input
+  std::string partial_;       // bytes of a frame cut by the drain
+  int outputs_ = 1, heardOutput_ = 0;
+  float gain_ = 0;
+  bool hearing_ = false;
   std::vector<Clock::time_point> marks_;
   int given_ = 0, fed_ = 0;
 };

@@ -67,6 +67,11 @@ PacedSink::Clock::time_point PacedSink::firstSoundSinceMark() const {
   return Clock::time_point(Clock::duration(firstSound_.load()));
 }
 
+void PacedSink::setTap(std::function<void(const char*, std::size_t)> tap) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tap_ = std::move(tap);
+}
+
 void PacedSink::run() {
   std::vector<char> buffer(65536);
   auto next = Clock::now();
@@ -107,6 +112,12 @@ void PacedSink::run() {
         std::lock_guard<std::mutex> lock(mutex_);
         kept_.append(buffer.data(), static_cast<qsizetype>(got));
       }
+      std::function<void(const char*, std::size_t)> tap;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tap = tap_;
+      }
+      if (tap) tap(buffer.data(), static_cast<std::size_t>(got));
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,9 @@ class PacedSink {
   void markSilence();
   // When that sample was drained; time_point{} while none came.
   Clock::time_point firstSoundSinceMark() const;
+  // Called on the sink's thread with every piece drained, as it is drained (null: none);
+  // set before the device plays.
+  void setTap(std::function<void(const char* bytes, std::size_t n)> tap);
 
  private:
   void run();
@@ -54,6 +58,7 @@ class PacedSink {
   std::atomic<Clock::rep> firstSound_{0};
   mutable std::mutex mutex_;
   QByteArray kept_;
+  std::function<void(const char*, std::size_t)> tap_;
   std::thread thread_;
 };
 
