@@ -235,69 +235,49 @@ KeyPeckJournal::~KeyPeckJournal() {
     s.thread.detach();  // it holds the shared state and ends when the server lets it
 }
 
-void KeyPeckJournal::append(const KeyPeckRow& row) {
+// Every kind of row the same way: numbered, in the file, queued for the writer.
+void KeyPeckJournal::appendEntry(JournalEntry e) {
   JournalShared& s = *shared_;
   {
     std::lock_guard lock(s.m);
-    JournalEntry e{s.nextSequence++, s.database, row, std::nullopt};
+    e.sequence = s.nextSequence++;
+    e.database = s.database;
     s.writeLine(rowLine(e));
     s.enqueue(std::move(e));
     ++s.appended;
     s.notifyWaiting();
   }
   s.cv.notify_all();
+}
+
+void KeyPeckJournal::append(const KeyPeckRow& row) {
+  JournalEntry e;
+  e.row = row;
+  appendEntry(std::move(e));
 }
 
 void KeyPeckJournal::appendEvent(const StationEventRow& event) {
-  JournalShared& s = *shared_;
-  {
-    std::lock_guard lock(s.m);
-    JournalEntry e{s.nextSequence++, s.database, {}, event};
-    s.writeLine(rowLine(e));
-    s.enqueue(std::move(e));
-    ++s.appended;
-    s.notifyWaiting();
-  }
-  s.cv.notify_all();
+  JournalEntry e;
+  e.event = event;
+  appendEntry(std::move(e));
 }
 
 void KeyPeckJournal::appendFeedback(const FeedbackEventRow& row) {
-  JournalShared& s = *shared_;
-  {
-    std::lock_guard lock(s.m);
-    JournalEntry e{s.nextSequence++, s.database, {}, std::nullopt, std::nullopt, row};
-    s.writeLine(rowLine(e));
-    s.enqueue(std::move(e));
-    ++s.appended;
-    s.notifyWaiting();
-  }
-  s.cv.notify_all();
+  JournalEntry e;
+  e.feedback = row;
+  appendEntry(std::move(e));
 }
 
 void KeyPeckJournal::appendArrival(const PlaybackArrivalRow& row) {
-  JournalShared& s = *shared_;
-  {
-    std::lock_guard lock(s.m);
-    JournalEntry e{s.nextSequence++, s.database, {}, std::nullopt, std::nullopt, std::nullopt, row};
-    s.writeLine(rowLine(e));
-    s.enqueue(std::move(e));
-    ++s.appended;
-    s.notifyWaiting();
-  }
-  s.cv.notify_all();
+  JournalEntry e;
+  e.arrival = row;
+  appendEntry(std::move(e));
 }
 
 void KeyPeckJournal::appendHeartbeat(const tirra::lab::StationBeat& beat) {
-  JournalShared& s = *shared_;
-  {
-    std::lock_guard lock(s.m);
-    JournalEntry e{s.nextSequence++, s.database, {}, std::nullopt, beat};
-    s.writeLine(rowLine(e));
-    s.enqueue(std::move(e));
-    ++s.appended;
-    s.notifyWaiting();
-  }
-  s.cv.notify_all();
+  JournalEntry e;
+  e.beat = beat;
+  appendEntry(std::move(e));
 }
 
 bool KeyPeckJournal::waitUntilWritten(std::chrono::milliseconds limit) {

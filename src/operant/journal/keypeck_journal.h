@@ -116,6 +116,7 @@ class KeyPeckJournal : public QObject {
 
  private:
   friend struct JournalShared;
+  void appendEntry(JournalEntry e);
   void publishWaiting();
 
   std::shared_ptr<JournalShared> shared_;  // with the writer thread
