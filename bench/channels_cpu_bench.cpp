@@ -6,7 +6,10 @@
 // sound card (reported beside it); and the process's resident memory.
 //
 // Three ways the window may stand: the "Main" page with the channel views in front, another
-// page in front (the views hidden), and the window minimised.
+// page in front (the views hidden), and the window minimised. A fourth run has the views
+// in front and every channel answering its song (a target cut from the fed song, periods
+// of 64 frames): beside the first run it shows what detecting on ten channels costs.
+// Goal there: the detection under 10 % of one core in all, no sound lost.
 //
 //   channels_cpu_bench [--seconds=N] [benchmark options]     (default 30 s each)
 //
@@ -15,6 +18,9 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "feedback/data/plan_json.h"
+#include "platform/station_name.h"
+#include "recording/component/sound_helpers.h"
 #include "recording_station.h"
 #include "bench_main.h"
 
@@ -35,13 +41,34 @@ class PaintCounter : public QObject {
   }
 };
 
-enum class Front { ChannelViews = 0, OtherPage = 1, Minimised = 2 };
+enum class Front { ChannelViews = 0, OtherPage = 1, Minimised = 2, AnsweringSong = 3 };
+
+// Every channel answers its song: the target is 20 ms of the song the feeder sings, the
+// channel's periods 64 frames (no output device: the answers are decided and logged).
+void answerEverySong(const tirra::test::FreshDatabase& db) {
+  const tirra::test::Samples song = tirra::test::burst(17641, 20000, 10);
+  tirra::feedback::FeedbackPlan p;
+  p.on = true;
+  std::vector<float> slice;
+  for (std::size_t i = 4410; i < 4410 + 882; ++i) slice.push_back(float(song[i]) / 32768.0f);
+  p.examples.push_back({"bench", 100, 120, slice});
+  p.refractoryMs = 100;
+  db.exec("CREATE TABLE IF NOT EXISTS `feedback_targets` (`station` varchar(64) NOT NULL, `channel` tinyint NOT "
+          "NULL, `plan` mediumtext NOT NULL, PRIMARY KEY (`station`, `channel`)) DEFAULT CHARSET=utf8mb4");
+  db.exec("CREATE TABLE IF NOT EXISTS `channel_outputs` (`chan` INT NOT NULL PRIMARY KEY, `output_period` INT NOT NULL)");
+  for (int c = 1; c <= 10; ++c) {
+    db.exec("REPLACE INTO feedback_targets VALUES (?, ?, ?)",
+            {tirra::stationName(), c, QString::fromUtf8(tirra::feedback::planToJson(p))});
+    db.exec("REPLACE INTO channel_outputs VALUES (?, 64)", {c});
+  }
+}
 
 void BM_TenChannelsCpu(benchmark::State& state) {
   const auto front = static_cast<Front>(state.range(0));
   std::unique_ptr<tirra::bench::RecordingStation> st;
   try {
-    st = std::make_unique<tirra::bench::RecordingStation>();
+    st = front == Front::AnsweringSong ? std::make_unique<tirra::bench::RecordingStation>(answerEverySong)
+                                       : std::make_unique<tirra::bench::RecordingStation>();
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -80,7 +107,17 @@ void BM_TenChannelsCpu(benchmark::State& state) {
   // Seconds of sound each channel recorded per second: 1 when nothing is lost.
   state.counters["sound_s_per_s"] = soundPerSecond;
   state.counters["view_paints_per_s"] = paintsPerSecond;
-  static const char* const fronts[] = {"channel views shown", "another page in front", "window minimised"};
+  static const char* const fronts[] = {"channel views shown", "another page in front", "window minimised",
+                                       "channel views shown, every channel answering its song"};
+  if (front == Front::AnsweringSong) {
+    std::uint64_t matches = 0;
+    for (int c = 0; c < tirra::test::kInputs; ++c)
+      if (st->bird(c)->feedbackArm()) matches += st->bird(c)->feedbackArm()->matchesSeen();
+    state.counters["matches"] = double(matches);
+    state.SetLabel(std::string(fronts[state.range(0)]) +
+                   "; goal: cpu_pct_of_core less the first run's under 10, sound_s_per_s 1");
+    return;
+  }
   state.SetLabel(std::string(fronts[state.range(0)]) + "; goal: cpu_pct_of_core <= 2.5, sound_s_per_s 1");
 }
 BENCHMARK(BM_TenChannelsCpu)
@@ -88,6 +125,7 @@ BENCHMARK(BM_TenChannelsCpu)
     ->Arg(static_cast<int>(Front::ChannelViews))
     ->Arg(static_cast<int>(Front::OtherPage))
     ->Arg(static_cast<int>(Front::Minimised))
+    ->Arg(static_cast<int>(Front::AnsweringSong))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

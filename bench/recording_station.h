@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <memory>
 #include <stdexcept>
@@ -44,10 +45,12 @@ inline void listenToSongFeeder(const tirra::test::FreshDatabase& db, const QStri
 
 class RecordingStation {
  public:
-  RecordingStation() {
+  // beforeStart: more of the database as the lab left it, before the station starts.
+  explicit RecordingStation(const std::function<void(const tirra::test::FreshDatabase&)>& beforeStart = {}) {
     home.writeProperties(db.name());
     startStation();  // makes the tables, closed again at once
     listenToSongFeeder(db, QStringLiteral("tmpBench"));
+    if (beforeStart) beforeStart(db);
     form = startStation();
     form->btnStartEngine->click();
     if (!form->engineRunning) throw std::runtime_error("the recording did not start");
