@@ -18,9 +18,6 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "feedback/data/plan_json.h"
-#include "platform/station_name.h"
-#include "recording/component/sound_helpers.h"
 #include "recording_station.h"
 #include "bench_main.h"
 
@@ -43,31 +40,12 @@ class PaintCounter : public QObject {
 
 enum class Front { ChannelViews = 0, OtherPage = 1, Minimised = 2, AnsweringSong = 3 };
 
-// Every channel answers its song: the target is 20 ms of the song the feeder sings, the
-// channel's periods 64 frames (no output device: the answers are decided and logged).
-void answerEverySong(const tirra::test::FreshDatabase& db) {
-  const tirra::test::Samples song = tirra::test::burst(17641, 20000, 10);
-  tirra::feedback::FeedbackPlan p;
-  p.on = true;
-  std::vector<float> slice;
-  for (std::size_t i = 4410; i < 4410 + 882; ++i) slice.push_back(float(song[i]) / 32768.0f);
-  p.examples.push_back({"bench", 100, 120, slice});
-  p.refractoryMs = 100;
-  db.exec("CREATE TABLE IF NOT EXISTS `feedback_targets` (`station` varchar(64) NOT NULL, `channel` tinyint NOT "
-          "NULL, `plan` mediumtext NOT NULL, PRIMARY KEY (`station`, `channel`)) DEFAULT CHARSET=utf8mb4");
-  db.exec("CREATE TABLE IF NOT EXISTS `channel_outputs` (`chan` INT NOT NULL PRIMARY KEY, `output_period` INT NOT NULL)");
-  for (int c = 1; c <= 10; ++c) {
-    db.exec("REPLACE INTO feedback_targets VALUES (?, ?, ?)",
-            {tirra::stationName(), c, QString::fromUtf8(tirra::feedback::planToJson(p))});
-    db.exec("REPLACE INTO channel_outputs VALUES (?, 64)", {c});
-  }
-}
 
 void BM_TenChannelsCpu(benchmark::State& state) {
   const auto front = static_cast<Front>(state.range(0));
   std::unique_ptr<tirra::bench::RecordingStation> st;
   try {
-    st = front == Front::AnsweringSong ? std::make_unique<tirra::bench::RecordingStation>(answerEverySong)
+    st = front == Front::AnsweringSong ? std::make_unique<tirra::bench::RecordingStation>(tirra::bench::answerEverySong)
                                        : std::make_unique<tirra::bench::RecordingStation>();
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());

@@ -29,6 +29,9 @@
 #include "platform/window_system.h"
 #include "recording/component/ztbird.h"
 #include "bench_main.h"
+#include "feedback/data/plan_json.h"
+#include "platform/station_name.h"
+#include "recording/component/sound_helpers.h"
 #include "support/song_feeder.h"
 
 namespace tirra::bench {
@@ -41,6 +44,26 @@ inline void listenToSongFeeder(const tirra::test::FreshDatabase& db, const QStri
                            "m_sIOM_InputDeviceID = ?, m_lIOM_InputChannel = ?, m_sTempFilePath = ? WHERE chan = ?"),
             {QString::fromLatin1(tirra::test::SongFeeder::kDeviceName), c,
              QStringLiteral("c:\\tirra\\%1%2").arg(tempPrefix).arg(c), c + 1});
+}
+
+// Every channel answers its song: the target is 20 ms of the song the feeder sings, the
+// channel's periods 64 frames (no output device: the answers are decided and logged).
+inline void answerEverySong(const tirra::test::FreshDatabase& db) {
+  const tirra::test::Samples song = tirra::test::burst(17641, 20000, 10);
+  tirra::feedback::FeedbackPlan p;
+  p.on = true;
+  std::vector<float> slice;
+  for (std::size_t i = 4410; i < 4410 + 882; ++i) slice.push_back(float(song[i]) / 32768.0f);
+  p.examples.push_back({"bench", 100, 120, slice});
+  p.refractoryMs = 100;
+  db.exec("CREATE TABLE IF NOT EXISTS `feedback_targets` (`station` varchar(64) NOT NULL, `channel` tinyint NOT "
+          "NULL, `plan` mediumtext NOT NULL, PRIMARY KEY (`station`, `channel`)) DEFAULT CHARSET=utf8mb4");
+  db.exec("CREATE TABLE IF NOT EXISTS `channel_outputs` (`chan` INT NOT NULL PRIMARY KEY, `output_period` INT NOT NULL)");
+  for (int c = 1; c <= 10; ++c) {
+    db.exec("REPLACE INTO feedback_targets VALUES (?, ?, ?)",
+            {tirra::stationName(), c, QString::fromUtf8(tirra::feedback::planToJson(p))});
+    db.exec("REPLACE INTO channel_outputs VALUES (?, 64)", {c});
+  }
 }
 
 class RecordingStation {

@@ -20,7 +20,9 @@
 //
 // N is the time each interval runs (default 30 s, so three intervals take about 1.5 min).
 // --no-sound runs the timer without starting the recording; --coarse-timer gives the main
-// timer the coarse type whatever its interval, for comparison. Run through scripts/bench.sh.
+// timer the coarse type whatever its interval, for comparison; --answering-song has every
+// channel answering its song (detecting on every 64-frame period). Run through
+// scripts/bench.sh.
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -52,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 int gSeconds = 30;
 bool gSound = true;
 bool gCoarse = false;
+bool gAnswering = false;  // --answering-song
 
 double percentile(const std::vector<double>& sorted, double p) {
   if (sorted.empty()) return 0;
@@ -64,6 +67,7 @@ void BM_TicksHeld(benchmark::State& state) {
   tirra::bench::StartedStation station;  // makes the tables
   if (gSound) {
     tirra::bench::listenToSongFeeder(station.db, QStringLiteral("tmpTick"));
+    if (gAnswering) tirra::bench::answerEverySong(station.db);
     station.form.reset();
     station.form = tirra::bench::startStation();  // on the channels as set
   }
@@ -144,7 +148,7 @@ void BM_TicksHeld(benchmark::State& state) {
   }
   if (gSound) form.btnStopEngine->click();
   state.SetLabel(std::string(gSound ? "ten channels recording; " : "not recording; ") +
-                 (gCoarse ? "coarse timer; " : "") +
+                 (gCoarse ? "coarse timer; " : "") + (gAnswering ? "every channel answering its song; " : "") +
                  (intervalMs == 1 ? "goal (the keys' tick): key_within_2ms_pct >= 99 and key_latest_ms <= 10"
                                   : "goal: held_pct >= 99.5, p99 near the interval"));
 }
@@ -181,6 +185,8 @@ void takeOwnArguments(int& argc, char** argv) {
       gSound = false;
     } else if (std::strcmp(argv[i], "--coarse-timer") == 0) {
       gCoarse = true;
+    } else if (std::strcmp(argv[i], "--answering-song") == 0) {
+      gAnswering = true;
     } else {
       argv[kept++] = argv[i];
     }
