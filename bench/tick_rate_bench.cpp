@@ -15,6 +15,12 @@
 //    thread that reads the keys, decides and starts the playbacks at its own deadlines
 //    (key_realtime 1 when the system granted it its real-time priority). The goals of
 //    the keys' tick are met here; the window's tick shows what the window keeps doing.
+//  - bare_within_2ms_pct and bare_latest_ms: a bare thread of the key clock's priority
+//    that does nothing but sleep to the same 1 ms deadlines, run beside the station in the
+//    same minutes. It shows what the machine itself did to a thread of that priority at the
+//    same moments: where it is late too, the lateness is the machine's (a kernel that
+//    does not preempt its own work, a virtual processor held by its host), not the
+//    station's.
 //
 //   tick_rate_bench [--seconds=N] [--no-sound] [--coarse-timer] [benchmark options]
 //
@@ -32,11 +38,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <pthread.h>
+#include <time.h>
 #include <thread>
 #include <vector>
 
@@ -61,6 +71,45 @@ double percentile(const std::vector<double>& sorted, double p) {
   const std::size_t i = std::min(sorted.size() - 1, static_cast<std::size_t>(std::ceil(p * sorted.size())) - 1);
   return sorted[i];
 }
+
+// A thread of the key clock's real-time priority sleeping to absolute 1 ms deadlines and
+// counting how late it woke; nothing else.
+class BareSleeper {
+ public:
+  BareSleeper() : thread_([this] { run(); }) {}
+  ~BareSleeper() {
+    stop_.store(true);
+    thread_.join();
+  }
+  std::int64_t ticks() const { return ticks_.load(); }
+  std::int64_t within2ms() const { return within2ms_.load(); }
+  double latestMs() const { return static_cast<double>(latestNs_.load()) / 1e6; }
+
+ private:
+  static std::int64_t now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  }
+  void run() {
+    sched_param p{};
+    p.sched_priority = 10;  // the key clock's
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);
+    std::int64_t deadline = now();
+    while (!stop_.load()) {
+      deadline += 1'000'000;
+      const timespec d{static_cast<time_t>(deadline / 1'000'000'000), static_cast<long>(deadline % 1'000'000'000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr);
+      const std::int64_t late = now() - deadline;
+      ticks_.fetch_add(1);
+      if (late <= 2'000'000) within2ms_.fetch_add(1);
+      if (late > latestNs_.load()) latestNs_.store(late);
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> ticks_{0}, within2ms_{0}, latestNs_{0};
+  std::thread thread_;
+};
 
 void BM_TicksHeld(benchmark::State& state) {
   const int intervalMs = static_cast<int>(state.range(0));
@@ -110,6 +159,8 @@ void BM_TicksHeld(benchmark::State& state) {
     QTimer::singleShot(gSeconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     ticksBefore = form.ticksRun;
     const auto begin = Clock::now();
+    std::optional<BareSleeper> bare;
+    if (intervalMs == 1) bare.emplace();
     form.Timer1->start();
     loop.exec();
     form.Timer1->stop();
@@ -145,6 +196,10 @@ void BM_TicksHeld(benchmark::State& state) {
     state.counters["key_within_2ms_pct"] = 100.0 * static_cast<double>(key.within2ms) / due;
     state.counters["key_latest_ms"] = static_cast<double>(key.latestNs) / 1e6;
     state.counters["key_realtime"] = realTime ? 1 : 0;
+    if (bare) {
+      state.counters["bare_within_2ms_pct"] = 100.0 * static_cast<double>(bare->within2ms()) / static_cast<double>(std::max<std::int64_t>(1, bare->ticks()));
+      state.counters["bare_latest_ms"] = bare->latestMs();
+    }
   }
   if (gSound) form.btnStopEngine->click();
   state.SetLabel(std::string(gSound ? "ten channels recording; " : "not recording; ") +
