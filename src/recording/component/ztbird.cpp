@@ -1,6 +1,7 @@
 #include "recording/component/ztbird.h"
 
 #include <QMetaObject>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -62,18 +63,31 @@ bool affectsRecorderFloat(int id) { return id == FloatValue::PeakGain || id == F
 
 namespace tirra::rec {
 // One frame timer for every view of the process: the window's ten views are then drawn
-// in one pass and put on the screen together, once per frame, instead of ten times.
-class FrameClock {
+// in one pass and put on the screen together, once per frame, instead of ten times. It
+// runs only while some view can be seen: another page in front or the window minimised
+// stops it, so a station nobody looks at wakes for no frame at all.
+class FrameClock : public QObject {
  public:
   static void attach(TztBird* view) {
     FrameClock& c = instance();
     if (std::find(c.views_.begin(), c.views_.end(), view) == c.views_.end()) c.views_.push_back(view);
-    if (!c.timer_.isActive()) c.timer_.start();
+    c.watch(view->window());
+    c.reconsider();
   }
   static void detach(TztBird* view) {
     FrameClock& c = instance();
     c.views_.erase(std::remove(c.views_.begin(), c.views_.end(), view), c.views_.end());
-    if (c.views_.empty()) c.timer_.stop();
+    c.reconsider();
+  }
+  // A view shown or hidden.
+  static void viewShownOrHidden() { instance().reconsider(); }
+
+ protected:
+  // The window minimised or restored, shown or hidden.
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::WindowStateChange || t == QEvent::Show || t == QEvent::Hide) reconsider();
+    return false;
   }
 
  private:
@@ -83,6 +97,22 @@ class FrameClock {
       for (std::size_t i = 0; i < views_.size(); ++i) views_[i]->nextFrame();
     });
   }
+  void watch(QWidget* window) {
+    if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) return;
+    windows_.push_back(window);
+    window->installEventFilter(this);
+    QObject::connect(window, &QObject::destroyed, this, [this, window] {
+      windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    });
+  }
+  void reconsider() {
+    const bool seen = std::any_of(views_.begin(), views_.end(), [](TztBird* v) { return v->onScreen(); });
+    if (seen && !timer_.isActive()) timer_.start();
+    if (seen || !timer_.isActive()) return;
+    timer_.stop();
+    // The views left the screen: each is drawn whole when it is seen again.
+    for (TztBird* v : views_) v->nextFrame();
+  }
   // Never destroyed: the process's exit comes after the application object's end, which
   // a timer must not outlive.
   static FrameClock& instance() {
@@ -90,6 +120,7 @@ class FrameClock {
     return *clock;
   }
   std::vector<TztBird*> views_;
+  std::vector<QWidget*> windows_;
   QTimer timer_;
 };
 }  // namespace tirra::rec
@@ -339,6 +370,16 @@ void TztBird::detachRuntime() {
 }
 
 bool TztBird::onScreen() const { return isVisible() && !window()->isMinimized(); }
+
+void TztBird::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FrameClock::viewShownOrHidden();
+}
+
+void TztBird::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  FrameClock::viewShownOrHidden();
+}
 
 namespace {
 // What the view prints of a channel's status, as it prints it.

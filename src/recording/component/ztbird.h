@@ -105,6 +105,10 @@ class TztBird : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Shown or hidden (its page brought to the front or left): the frame clock runs only
+  // while some view can be seen.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   friend class TztBirdEngine;
