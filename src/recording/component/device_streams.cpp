@@ -81,8 +81,9 @@ struct StreamCallbacks {
   }
 
   static int output(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                    PaStreamCallbackFlags, void* user) {
+                    PaStreamCallbackFlags flags, void* user) {
     auto* s = static_cast<OutputStream*>(user);
+    if (flags & paOutputUnderflow) s->underflows_.fetch_add(1, std::memory_order_relaxed);
     auto* dst = static_cast<std::int16_t*>(out);
     const auto channels = static_cast<std::size_t>(s->channels_);
     const std::size_t capacity = s->mix_.size() / channels;
@@ -350,13 +351,21 @@ QString OutputStream::open() {
   p.device = device_;
   p.channelCount = channels_;
   p.sampleFormat = paInt16;
-  p.suggestedLatency = info->defaultLowOutputLatency;
-  const PaError e = Pa_OpenStream(&stream_, nullptr, &p, kSampleRate, framesPerBuffer_,
+  // The device holds one period in all, in two halves: while one half plays the callback
+  // mixes the other, and nothing more waits ahead of a sound. (PortAudio adds the half
+  // being mixed to the latency asked.)
+  p.suggestedLatency = double(framesPerCallback()) / kSampleRate;
+  const PaError e = Pa_OpenStream(&stream_, nullptr, &p, kSampleRate, framesPerCallback(),
                                   paClipOff | paDitherOff, &StreamCallbacks::output, this);
   if (e != paNoError) {
     stream_ = nullptr;
     return paText(e);
   }
+  // Half a period is all the device holds beyond the half it plays: the callback's thread
+  // asks for a real-time priority where the system allows it, so that a busy machine does
+  // not make it late (without it the stream still plays, with gaps under load).
+  const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+  if (api && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream_, 1);
   return {};
 }
 
@@ -367,7 +376,7 @@ QString OutputStream::start() {
   if (e != paNoError) return paText(e);
   running_ = true;
   const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
-  const double seconds = (info ? info->outputLatency : 0.0) + double(framesPerBuffer_) / kSampleRate;
+  const double seconds = (info ? info->outputLatency : 0.0) + double(framesPerCallback()) / kSampleRate;
   latency_ = std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
   return {};
 }

@@ -10,6 +10,7 @@
 // outputs. The engine's thread destroys them once the worker has stopped.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -83,8 +84,10 @@ class OutputStream {
     FeedbackLane* feedback = nullptr;  // the channel's answers to its song
     ArrivalWatch* arrivals = nullptr;  // told when each of the channel's sounds starts
   };
-  // framesPerBuffer: the output's period, how much the callback mixes at a time; a sound
-  // starts at the next one.
+  // framesPerBuffer: the output's period, all the device holds ahead of a new sound: the
+  // device's buffer is one period, filled half a period at a time, so a sound decided now
+  // waits at most half a period for the callback and half a period behind the half that
+  // plays: it is heard within one period.
   OutputStream(int device, int channels, std::vector<Route> routes,
                unsigned long framesPerBuffer = kOutputFramesPerBuffer);
   ~OutputStream();
@@ -101,11 +104,16 @@ class OutputStream {
   QString restartUnlessActive();
   bool running() const { return running_; }
   unsigned long framesPerBuffer() const { return framesPerBuffer_; }
+  // How much the callback mixes at a time: half a period.
+  unsigned long framesPerCallback() const { return framesPerBuffer_ / 2; }
   // How long after the callback takes a sound's last frames they have been heard: what
-  // the device holds, and one period.
+  // the device holds, and one callback's frames.
   std::chrono::microseconds latency() const { return latency_; }
   bool isOpen() const { return stream_ != nullptr; }
   const std::vector<Route>& routes() const { return routes_; }
+  // Times the device ran out of sound to play since the start (it played silence it was
+  // not given: a gap in whatever was playing).
+  std::uint64_t underflows() const { return underflows_.load(std::memory_order_relaxed); }
 
  private:
   friend struct StreamCallbacks;
@@ -117,6 +125,7 @@ class OutputStream {
   PaStream* stream_ = nullptr;
   bool running_ = false;
   std::chrono::microseconds latency_{0};
+  std::atomic<std::uint64_t> underflows_{0};
 };
 
 }  // namespace tirra::rec

@@ -447,9 +447,27 @@ void RecordingWorker::watchInputs() {
   }
 }
 
+void RecordingWorker::watchOutputs() {
+  const auto now = std::chrono::steady_clock::now();
+  outputWatches_.resize(outputs_.size(), OutputWatch{0, now - kOverflowReportEvery});
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    OutputWatch& w = outputWatches_[i];
+    const std::uint64_t n = outputs_[i]->underflows();
+    if (n == w.told || now - w.toldAt < kOverflowReportEvery) continue;
+    const QString text =
+        QStringLiteral("Sound output underflowed %1 times since the start (the device played silence it was not given)")
+            .arg(n);
+    for (auto& ch : channels_)
+      if (ch->rt->outputStream == static_cast<int>(i)) ch->report(text);
+    w.told = n;
+    w.toldAt = now;
+  }
+}
+
 bool RecordingWorker::pass() {
   bool busy = false;
   watchInputs();
+  watchOutputs();
   for (auto& ch : channels_) applyCommands(*ch);
   // Masters before slaves: a slave never runs ahead of its master.
   for (auto& ch : channels_)

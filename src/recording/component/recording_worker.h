@@ -55,7 +55,15 @@ class RecordingWorker {
   // The input watchdog: a stream that stops or stalls is reported on its channels and
   // opened again; its return is reported with the sound lost meanwhile.
   void watchInputs();
+  // Underflows of the outputs (the device played silence it was not given) are told on
+  // the output's channels, at most once a minute.
+  void watchOutputs();
   struct InputWatch;
+  struct OutputWatch {
+    std::uint64_t told = 0;
+    std::chrono::steady_clock::time_point toldAt{};
+  };
+  std::vector<OutputWatch> outputWatches_;
 
   std::vector<std::unique_ptr<Channel>> channels_;
   std::vector<InputSource*> inputs_;

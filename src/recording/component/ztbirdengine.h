@@ -40,6 +40,8 @@ class TztBirdEngine : public QWidget {
   // How long the device takes to play what its stream hands it, as the sound system
   // reports it (one period of the stream not included); 0 when it plays into none.
   double outputDeviceLatencyMs(const TztBird* bird) const;
+  // Times the bird's output ran out of sound to play since the start (0 without one).
+  std::uint64_t outputUnderflows(const TztBird* bird) const;
 
  private:
   struct Running;
