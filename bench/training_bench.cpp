@@ -197,6 +197,8 @@ void BM_PeckToSound(benchmark::State& state) {
     const double deviceMs = form->ztBirdEngine1->outputDeviceLatencyMs(bird);
     state.counters["device_buffer_ms"] = deviceMs;
     state.counters["median_beyond_device_ms"] = at(0.5) - pipeMs - deviceMs;
+    // Times the device ran out of sound while the station played silence or a sound.
+    state.counters["underflows"] = static_cast<double>(form->ztBirdEngine1->outputUnderflows(bird));
   }
   form->Timer1->stop();
   setKey3(false);
@@ -218,7 +220,9 @@ QString keysStatePath() { return QDir::tempPath() + "/tirra-training-bench-keys.
 tirra::bench::Program tirra::bench::program() {
   Program p{Program::App::Widgets};
   p.setUp = [](int&, char**) {
-    tirra::test::BirdBox::instance();  // before anything opens the sound system
+    // Before anything opens the sound system: the bird box plays through the card that
+    // keeps a sound card's time, so a sound is timed when a card would play it.
+    tirra::test::BirdBox::instance(tirra::test::BirdBox::Playback::RealTimeCard);
     // Keys through the stand-in card, with a state file of the benchmark's own that the
     // reads really read.
     qputenv("TIRRA_DAQMX_LIBRARY", qgetenv("TIRRA_DAQSIM_LIBRARY"));

@@ -19,8 +19,8 @@ constexpr int kRate = 44100;
 constexpr auto kStep = std::chrono::milliseconds(2);
 }  // namespace
 
-PacedSink::PacedSink(const QString& path, int channels, bool keep)
-    : path_(path), bytesPerFrame_(2 * channels), keep_(keep) {
+PacedSink::PacedSink(const QString& path, int channels, bool keep, Pace pace)
+    : path_(path), pace_(pace), bytesPerFrame_(2 * channels), keep_(keep) {
   const QByteArray name = QFile::encodeName(path);
   ::unlink(name.constData());
   if (mkfifo(name.constData(), 0600) != 0) throw std::runtime_error("cannot make the output pipe");
@@ -72,8 +72,37 @@ void PacedSink::setTap(std::function<void(const char*, std::size_t)> tap) {
   tap_ = std::move(tap);
 }
 
+void PacedSink::took(const char* bytes, std::size_t n, Clock::time_point at) {
+  drained_ += static_cast<std::int64_t>(n);
+  // A sample is silence only when both its bytes are zero.
+  if (marked_ && std::any_of(bytes, bytes + n, [](char c) { return c != 0; })) {
+    firstSound_ = at.time_since_epoch().count();
+    marked_ = false;
+  }
+  if (keep_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_.append(bytes, static_cast<qsizetype>(n));
+  }
+  std::function<void(const char*, std::size_t)> tap;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tap = tap_;
+  }
+  if (tap) tap(bytes, n);
+}
+
 void PacedSink::run() {
   std::vector<char> buffer(65536);
+  if (pace_ == Pace::Writer) {
+    // The writer plays in time: what arrives is taken at once, timed as it arrives.
+    while (running_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+      if (got > 0) took(buffer.data(), static_cast<std::size_t>(got), Clock::now());
+    }
+    return;
+  }
   auto next = Clock::now();
   auto last = next;
   double credit = 0;  // bytes the card may take by now
@@ -102,22 +131,7 @@ void PacedSink::run() {
         break;
       }
       credit -= static_cast<double>(got);
-      drained_ += got;
-      // A sample is silence only when both its bytes are zero.
-      if (marked_ && std::any_of(buffer.begin(), buffer.begin() + got, [](char c) { return c != 0; })) {
-        firstSound_ = now.time_since_epoch().count();
-        marked_ = false;
-      }
-      if (keep_) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        kept_.append(buffer.data(), static_cast<qsizetype>(got));
-      }
-      std::function<void(const char*, std::size_t)> tap;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tap = tap_;
-      }
-      if (tap) tap(buffer.data(), static_cast<std::size_t>(got));
+      took(buffer.data(), static_cast<std::size_t>(got), now);
     }
   }
 }

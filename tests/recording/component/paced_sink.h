@@ -20,8 +20,11 @@ namespace tirra::test {
 class PacedSink {
  public:
   using Clock = std::chrono::steady_clock;
+  // Who keeps the card's time: the sink itself, or a writer that writes each sample when
+  // it is played (a real-time test card), drained as soon as it arrives.
+  enum class Pace { Card, Writer };
   // Makes the pipe at `path` (the device's "file").
-  PacedSink(const QString& path, int channels, bool keep);
+  PacedSink(const QString& path, int channels, bool keep, Pace pace = Pace::Card);
   ~PacedSink();
   PacedSink(const PacedSink&) = delete;
   PacedSink& operator=(const PacedSink&) = delete;
@@ -48,7 +51,10 @@ class PacedSink {
 
  private:
   void run();
+  // Takes what was drained: the first sound's time, the kept bytes, the tap.
+  void took(const char* bytes, std::size_t n, Clock::time_point at);
   QString path_;
+  Pace pace_;
   int fd_ = -1;
   std::atomic<int> bytesPerFrame_;
   bool keep_;

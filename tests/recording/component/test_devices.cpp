@@ -28,19 +28,29 @@ bool noSoundDevice() {
   return session.devices().isEmpty();
 }
 
-BirdBox& BirdBox::instance() {
-  static BirdBox box;
+BirdBox& BirdBox::instance(std::optional<Playback> playback) {
+  static BirdBox box(playback.value_or(Playback::PacedPipe));
+  if (playback && box.playback_ != *playback) throw std::logic_error("the bird box plays the other way in this process");
   return box;
 }
 
-BirdBox::BirdBox() : dir_(QDir::tempPath() + QStringLiteral("/tirra-birdbox-XXXXXX")) {
+BirdBox::BirdBox(Playback playback)
+    : playback_(playback), dir_(QDir::tempPath() + QStringLiteral("/tirra-birdbox-XXXXXX")) {
   const QString source = qEnvironmentVariable("TIRRA_SOURCE_DIR");
-  QFile in(source + QStringLiteral("/tests/recording/component/birdbox.conf.in"));
-  if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("birdbox.conf.in not found (TIRRA_SOURCE_DIR)");
+  const bool card = playback == Playback::RealTimeCard;
+  const QString name = card ? QStringLiteral("birdbox-realtime.conf.in") : QStringLiteral("birdbox.conf.in");
+  QFile in(source + QStringLiteral("/tests/recording/component/") + name);
+  if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("the bird box's configuration is not found (TIRRA_SOURCE_DIR)");
   QByteArray text = in.readAll();
   text.replace("@IN_FILE@", QFile::encodeName(inputFile()));
-  output_ = std::make_unique<PacedSink>(dir_.filePath(QStringLiteral("out.pipe")), 2, true);
+  output_ = std::make_unique<PacedSink>(dir_.filePath(QStringLiteral("out.pipe")), 2, true,
+                                        card ? PacedSink::Pace::Writer : PacedSink::Pace::Card);
   text.replace("@OUT_FILE@", QFile::encodeName(output_->path()));
+  if (card) {
+    const QByteArray lib = qgetenv("TIRRA_REALTIME_CARD_LIBRARY");
+    if (lib.isEmpty()) throw std::runtime_error("TIRRA_REALTIME_CARD_LIBRARY is not set");
+    text.replace("@CARD_LIB@", lib);
+  }
   const QString conf = dir_.filePath(QStringLiteral("birdbox.conf"));
   QFile out(conf);
   if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write birdbox.conf");

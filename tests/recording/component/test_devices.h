@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "recording/component/paced_sink.h"
@@ -24,13 +25,20 @@ bool noSoundDevice();
 class BirdBox {
  public:
   static constexpr const char* kName = "birdbox";
-  // The one device of this process; the first call writes its configuration and selects it.
-  static BirdBox& instance();
+  // How the device plays: into a pipe drained at a card's pace (the tests' device), or
+  // through a card that keeps a sound card's time and reports what it holds
+  // (realtime_card.cpp, for the benchmarks that time the first sample heard).
+  enum class Playback { PacedPipe, RealTimeCard };
+  // The one device of this process; the first call writes its configuration and selects it,
+  // playing through a paced pipe unless it asks for the card (a later call asking for the
+  // other playback throws; one asking for none takes the device as it is).
+  static BirdBox& instance(std::optional<Playback> playback = std::nullopt);
 
   QString inputFile() const { return dir_.filePath(QStringLiteral("in.raw")); }
   // Writes the capture input: one sample list per device input, interleaved.
   void setInput(const std::vector<Samples>& inputs) const;
-  // Playback goes to a pipe drained at the pace of a card with two outputs.
+  // Playback goes to a pipe: drained at the pace of a card with two outputs, or as soon
+  // as the real-time card plays it.
   PacedSink& output() { return *output_; }
   // One output of what was played since the last forgetPlayed(), the device having had
   // `outputs` outputs.
@@ -41,7 +49,8 @@ class BirdBox {
   void forgetPlayed();
 
  private:
-  BirdBox();
+  explicit BirdBox(Playback playback);
+  Playback playback_;
   QTemporaryDir dir_;  // a path without spaces: ALSA_CONFIG_PATH cannot hold them
   std::unique_ptr<PacedSink> output_;
   qsizetype playedFrom_ = 0;
