@@ -8,6 +8,10 @@
 // card's interrupt does. A card whose clock passes the frames it was given has run out
 // (an underrun): it says so as a card does, and its user starts it again.
 //
+// TIRRA_CARD_RUN_OUT_AT_MS=N in the environment of the program that opens it makes the
+// card run out once, N ms after its first start, as if its user had been held back for a
+// whole buffer (a stalled machine): what a test needs to see an underrun told.
+//
 // Loaded by ALSA from the configuration (tests/recording/component/birdbox-realtime.conf.in):
 //   pcm_type.tirracard { lib "/path/libasound_module_pcm_tirracard.so" }
 //   pcm.NAME { type tirracard  file "/path/to/output" }
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -49,6 +54,8 @@ struct Card {
   std::uint64_t given = 0;       // frames handed to the card since the start
   std::uint64_t played = 0;      // frames played since the start
   bool ranOut = false;           // the clock passed the frames given
+  std::int64_t runOutAtNs = -1;  // when to run out once (TIRRA_CARD_RUN_OUT_AT_MS), -1 never
+  std::int64_t firstStartNs = -1;
   std::deque<char> waiting;      // frames given and not yet played, in order
 
   std::atomic<bool> open{true};
@@ -58,6 +65,11 @@ struct Card {
   // clock passes them). Called with the lock held.
   std::uint64_t playedByNow(std::int64_t now) {
     if (!running) return played;
+    if (runOutAtNs >= 0 && now - firstStartNs >= runOutAtNs) {
+      // Held back for a buffer and a period: the clock moves on as if that time had passed.
+      runOutAtNs = -1;
+      startNs -= static_cast<std::int64_t>((io.buffer_size + io.period_size) * 1'000'000'000 / io.rate);
+    }
     const std::uint64_t byClock =
         static_cast<std::uint64_t>((now - startNs) * static_cast<std::int64_t>(io.rate) / 1'000'000'000);
     if (byClock > given) {
@@ -119,6 +131,7 @@ int cardStart(snd_pcm_ioplug_t* io) {
     c->running = true;
     c->ranOut = false;
     c->startNs = nowNs();
+    if (c->firstStartNs < 0) c->firstStartNs = c->startNs;
     c->played = 0;
   }
   c->armTimer(true);
@@ -247,6 +260,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(tirracard) {
   }
 
   Card* c = new Card;
+  if (const char* at = getenv("TIRRA_CARD_RUN_OUT_AT_MS")) c->runOutAtNs = std::int64_t(atol(at)) * 1'000'000;
   c->outFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   c->timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (c->outFd < 0 || c->timerFd < 0) {
