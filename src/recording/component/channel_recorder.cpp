@@ -149,15 +149,23 @@ void ChannelRecorder::scaleAndDetect(const std::int16_t* input, std::size_t n) {
   stats_.samplesAboveFloor += above;
   stats_.samplesAtFullScale += full;
   if (!s_.highPass) {
+    // Without branches, through pointers that cannot overlap, so that the compiler does
+    // several samples at once: this loop is most of a quiet channel's cost. The rounding
+    // (half away from zero) and the detector's sides are the same as below.
+    const std::int16_t* __restrict in = input;
+    std::int16_t* __restrict out = scaled_.data();
+    std::uint8_t* __restrict side = side_.data();
+    float peakf = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      float v = static_cast<float>(input[i]) * scaler;
-      v = std::clamp(v, -32768.0f, 32767.0f);
-      const auto q = static_cast<std::int16_t>(v >= 0 ? v + 0.5f : v - 0.5f);
-      scaled_[i] = q;
-      const float x = q;
-      side_[i] = excursion(x, limit);
-      peak = std::max(peak, static_cast<int>(std::fabs(x)));
+      float v = static_cast<float>(in[i]) * scaler;
+      v = v < -32768.0f ? -32768.0f : (v > 32767.0f ? 32767.0f : v);
+      const float x = static_cast<float>(static_cast<std::int32_t>(v + std::copysign(0.5f, v)));
+      out[i] = static_cast<std::int16_t>(x);
+      side[i] = excursion(x, limit);
+      const float a = std::fabs(x);
+      peakf = a > peakf ? a : peakf;
     }
+    peak = static_cast<int>(peakf);
   } else {
     float x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
     for (std::size_t i = 0; i < n; ++i) {

@@ -3,6 +3,9 @@
 // length and samples, and the notifications the station receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -318,6 +321,44 @@ TEST_F(RecorderTest, EpochsBecomeKeptFilesOfExactlyTheSoundBetweenOpenAndClose) 
   EXPECT_EQ(readWav(kept[1]).samples, second);
   EXPECT_TRUE(wavFiles(tempDir()).isEmpty());
   EXPECT_TRUE(ev.codes.empty()) << "epochs are not threshold recordings";
+}
+
+// What is written is the input times the scaler, rounded half away from zero and held
+// within 16 bits, with or without the high-pass filter (which filters only what is
+// detected); the level shown is the loudest sample written.
+TEST_F(RecorderTest, TheScaledSoundIsRoundedHalfAwayFromZeroAndHeldWithin16Bits) {
+  const Samples input = {0, 1, -1, 3, -3, 5, -5, 7, -7, 21845, -21845, 32767, -32768, 100, -100, 0, 2, -2};
+  struct Case {
+    float scaler;
+    bool highPass;
+  };
+  for (const Case c : {Case{1.5f, false}, Case{0.5f, false}, Case{1.5f, true}, Case{0.5f, true}, Case{2.0f, false}}) {
+    SCOPED_TRACE(testing::Message() << "scaler " << c.scaler << (c.highPass ? ", high-pass" : ""));
+    const QString run = QStringLiteral("scale%1%2").arg(int(c.scaler * 10)).arg(c.highPass);
+    Samples expected;
+    int loudest = 0;
+    for (std::int16_t v : input) {
+      const double x = std::clamp(double(v) * c.scaler, -32768.0, 32767.0);
+      const auto q = static_cast<std::int16_t>(x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5));
+      expected.push_back(q);
+      loudest = std::max(loudest, std::abs(int(q)));
+    }
+    Events ev;
+    {
+      ChannelRecorder r(&ev);
+      RecorderSettings s = simple(trigger(run));
+      s.inputScaler = c.scaler;
+      s.highPass = c.highPass;
+      r.configure(s);
+      r.beginEpoch();
+      feed(r, input, input.size());
+      EXPECT_EQ(r.stats().lastBlockPeak, loudest);
+      r.endEpoch();
+    }
+    const QStringList kept = wavFiles(stage1Dir(run));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readWav(kept[0]).samples, expected);
+  }
 }
 
 TEST_F(RecorderTest, EpochKeepsSilenceAndIgnoresThePeakRule) {
