@@ -155,6 +155,13 @@ QString InputStream::Shared::openAndStart(PaStream** out, bool probeFirst) {
                                     paClipOff | paDitherOff, &StreamCallbacks::input, this);
     if (e != paNoError) return paText(e);
   }
+  // Short periods are taken at a real-time priority where the system allows it, as the
+  // outputs' are: a busy machine would otherwise make the answer late.
+  if (framesPerBuffer < kFramesPerBuffer) {
+    const PaDeviceInfo* info = device == paUseHostApiSpecificDeviceSpecification ? nullptr : Pa_GetDeviceInfo(device);
+    const PaHostApiInfo* api = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+    if (!info || (api && api->type == paALSA)) PaAlsa_EnableRealtimeScheduling(stream, 1);
+  }
   lastBuffer.store(ticks(Clock::now()));
   const PaError e = Pa_StartStream(stream);
   if (e != paNoError) {

@@ -10,6 +10,7 @@
 // outputs. The engine's thread destroys them once the worker has stopped.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -104,8 +105,12 @@ class OutputStream {
   QString restartUnlessActive();
   bool running() const { return running_; }
   unsigned long framesPerBuffer() const { return framesPerBuffer_; }
-  // How much the callback mixes at a time: half a period.
-  unsigned long framesPerCallback() const { return framesPerBuffer_ / 2; }
+  // How much the callback mixes at a time: half a period, but never less than the
+  // shortest period (64 frames, 1.5 ms): a thread woken more often than that is late too
+  // often, and what it plays has gaps. A 64-frame period is mixed whole, the device
+  // holding two.
+  unsigned long framesPerCallback() const { return std::max(framesPerBuffer_ / 2, kShortestCallback); }
+  static constexpr unsigned long kShortestCallback = 64;
   // How long after the callback takes a sound's last frames they have been heard: what
   // the device holds, and one callback's frames.
   std::chrono::microseconds latency() const { return latency_; }
