@@ -28,6 +28,7 @@
 
 #include "bench_main.h"
 #include "feedback/data/plan_json.h"
+#include "recording/component/ztbirdengine.h"
 #include "platform/station_name.h"
 #include "recording/component/ztbird.h"
 #include "started_station.h"
@@ -52,7 +53,8 @@ std::vector<float> sweep(double ms, double fromHz, double toHz, float level) {
 }
 
 tirra::test::SyllableFeeder& feeder() {
-  static tirra::test::SyllableFeeder f;
+  // The answer is timed where a card plays it: on the real-time test card.
+  static tirra::test::SyllableFeeder f(tirra::test::SyllableFeeder::Playback::RealTimeCard);
   return f;
 }
 
@@ -142,11 +144,14 @@ void BM_TargetToAnswer(benchmark::State& state) {
     }
     runFor(500);
     const std::vector<double> logged = form->feedbackToday[0].delaysMs;
+    // Times the output ran out of sound meanwhile (each a gap, and a jump in its timing).
+    const auto underflows = form->ztBirdEngine1->outputUnderflows(form->birdControls[0]);
     form->btnStopEngine->click();
 
     const Spread st = spreadOf(logged), out = spreadOf(outside);
     state.counters["renditions"] = renditions;
     state.counters["unanswered"] = unanswered;
+    state.counters["underflows"] = static_cast<double>(underflows);
     state.counters["station_median_ms"] = st.median;
     state.counters["station_p99_ms"] = st.p99;
     state.counters["station_sd_ms"] = st.sd;

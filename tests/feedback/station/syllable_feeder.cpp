@@ -16,23 +16,32 @@ constexpr int kRate = 44100;
 constexpr std::size_t kHeardAhead = 441;
 }
 
-SyllableFeeder::SyllableFeeder() : dir_(QStringLiteral("/tmp/tirra-syllbox-XXXXXX")) {
+SyllableFeeder::SyllableFeeder(Playback playback) : dir_(QStringLiteral("/tmp/tirra-syllbox-XXXXXX")) {
   fifo_ = dir_.filePath(QStringLiteral("in.pipe"));
   if (mkfifo(QFile::encodeName(fifo_).constData(), 0600) != 0) throw std::runtime_error("cannot make the input pipe");
   writeEnd_ = ::open(QFile::encodeName(fifo_).constData(), O_RDWR | O_NONBLOCK);
   if (writeEnd_ < 0) throw std::runtime_error("cannot open the input pipe");
   // A small pipe: what waits in it is sound the station has not heard yet.
   fcntl(writeEnd_, F_SETPIPE_SZ, 4096);
-  output_ = std::make_unique<PacedSink>(dir_.filePath(QStringLiteral("out.pipe")), 1, false);
+  const bool card = playback == Playback::RealTimeCard;
+  output_ = std::make_unique<PacedSink>(dir_.filePath(QStringLiteral("out.pipe")), 1, false,
+                                        card ? PacedSink::Pace::Writer : PacedSink::Pace::Card);
   QFile f(dir_.filePath(QStringLiteral("syllbox.conf")));
   if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write syllbox.conf");
+  QString playing = QStringLiteral("type file slave.pcm \"null\" file \"%1\" format \"raw\"").arg(output_->path());
+  if (card) {
+    const QString lib = qEnvironmentVariable("TIRRA_REALTIME_CARD_LIBRARY");
+    if (lib.isEmpty()) throw std::runtime_error("TIRRA_REALTIME_CARD_LIBRARY is not set");
+    f.write(QStringLiteral("pcm_type.tirracard { lib \"%1\" }\n").arg(lib).toUtf8());
+    playing = QStringLiteral("type tirracard file \"%1\"").arg(output_->path());
+  }
   f.write(QStringLiteral("pcm.syllbox {\n"
                          "  type asym\n"
-                         "  playback.pcm { type file slave.pcm \"null\" file \"%1\" format \"raw\" }\n"
+                         "  playback.pcm { %1 }\n"
                          "  capture.pcm { type file slave.pcm \"null\" file \"/dev/null\" infile \"%2\" format \"raw\" }\n"
                          "  hint { show on description \"Paced test device, short periods\" }\n"
                          "}\n")
-              .arg(output_->path(), fifo_)
+              .arg(playing, fifo_)
               .toUtf8());
   f.close();
   qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + QFile::encodeName(f.fileName()));

@@ -26,9 +26,13 @@ class SyllableFeeder {
   static constexpr const char* kDevice = "syllbox (ALSA)";
   static constexpr int kFramesPerSlice = 64;
 
+  // How the device plays: into a pipe drained at a card's pace, or through the real-time
+  // test card (tests/recording/component/realtime_card.cpp), which plays by the clock and
+  // reports what it holds: what the benchmarks that time an answer from outside use.
+  enum class Playback { PacedPipe, RealTimeCard };
   // Writes the device's configuration and selects it (before anything opens the sound
   // system), and starts feeding silence.
-  SyllableFeeder();
+  explicit SyllableFeeder(Playback playback = Playback::PacedPipe);
   ~SyllableFeeder();
   SyllableFeeder(const SyllableFeeder&) = delete;
   SyllableFeeder& operator=(const SyllableFeeder&) = delete;
