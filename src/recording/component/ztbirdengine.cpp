@@ -330,36 +330,30 @@ long TztBirdEngine::StartEngine() {
   return 0;
 }
 
-unsigned long TztBirdEngine::outputPeriod(const TztBird* bird) const {
-  if (!run_) return 0;
+const OutputStream* TztBirdEngine::outputOf(const TztBird* bird) const {
+  if (!run_) return nullptr;
   for (std::size_t i = 0; i < run_->birds.size(); ++i) {
     if (run_->birds[i] != bird) continue;
     const int o = run_->runtimes[i]->outputStream;
-    return o >= 0 && o < static_cast<int>(run_->outputs.size()) ? run_->outputs[o]->framesPerBuffer() : 0;
+    return o >= 0 && o < static_cast<int>(run_->outputs.size()) ? run_->outputs[o].get() : nullptr;
   }
-  return 0;
+  return nullptr;
+}
+
+unsigned long TztBirdEngine::outputPeriod(const TztBird* bird) const {
+  const OutputStream* s = outputOf(bird);
+  return s ? s->framesPerBuffer() : 0;
 }
 
 double TztBirdEngine::outputDeviceLatencyMs(const TztBird* bird) const {
-  if (!run_) return 0;
-  for (std::size_t i = 0; i < run_->birds.size(); ++i) {
-    if (run_->birds[i] != bird) continue;
-    const int o = run_->runtimes[i]->outputStream;
-    if (o < 0 || o >= static_cast<int>(run_->outputs.size())) return 0;
-    const OutputStream& s = *run_->outputs[o];
-    return std::chrono::duration<double, std::milli>(s.latency()).count() - 1000.0 * s.framesPerCallback() / kSampleRate;
-  }
-  return 0;
+  const OutputStream* s = outputOf(bird);
+  if (!s) return 0;
+  return std::chrono::duration<double, std::milli>(s->latency()).count() - 1000.0 * s->framesPerCallback() / kSampleRate;
 }
 
 std::uint64_t TztBirdEngine::outputUnderflows(const TztBird* bird) const {
-  if (!run_) return 0;
-  for (std::size_t i = 0; i < run_->birds.size(); ++i) {
-    if (run_->birds[i] != bird) continue;
-    const int o = run_->runtimes[i]->outputStream;
-    return o >= 0 && o < static_cast<int>(run_->outputs.size()) ? run_->outputs[o]->underflows() : 0;
-  }
-  return 0;
+  const OutputStream* s = outputOf(bird);
+  return s ? s->underflows() : 0;
 }
 
 long TztBirdEngine::StopEngine() {

@@ -8,6 +8,7 @@
 class TztBird;
 namespace tirra::rec {
 class SoundCache;
+class OutputStream;
 }
 
 class TztBirdEngine : public QWidget {
@@ -44,6 +45,8 @@ class TztBirdEngine : public QWidget {
   std::uint64_t outputUnderflows(const TztBird* bird) const;
 
  private:
+  // The output stream the bird plays into while recording runs, or none.
+  const tirra::rec::OutputStream* outputOf(const TztBird* bird) const;
   struct Running;
   struct Plan;
   // StartEngine's steps, in order.
