@@ -141,22 +141,30 @@ void SyllableFeeder::run() {
     }
     // A whole period in one write: the device takes a short read as a whole period. A
     // full pipe (nobody reading: the station not recording) is waited out.
+    // The mark is the moment just before the write that hands the marked sample over:
+    // the station cannot have heard it earlier. Taken after the write, a feeder kept
+    // waiting by a busy machine (while the station's real-time threads ran on) would
+    // stamp it after the answer had already been played.
     const auto* bytes = reinterpret_cast<const char*>(slice.data());
-    std::size_t left = slice.size() * sizeof(std::int16_t);
-    while (left > 0 && running_) {
-      const ssize_t n = ::write(writeEnd_, bytes, left);
+    const std::size_t total = slice.size() * sizeof(std::int16_t);
+    const std::size_t markEnd = markClip >= 0 ? std::size_t(markAt + 1) * sizeof(std::int16_t) : 0;
+    std::size_t written = 0;
+    Clock::time_point handedOver{};
+    while (written < total && running_) {
+      const auto at = Clock::now();
+      const ssize_t n = ::write(writeEnd_, bytes + written, total - written);
       if (n <= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         continue;
       }
-      bytes += n;
-      left -= size_t(n);
+      if (written < markEnd && written + size_t(n) >= markEnd) handedOver = at;
+      written += size_t(n);
     }
-    if (markClip >= 0) {
+    if (markClip >= 0 && handedOver != Clock::time_point{}) {
       // The marked sample was due this many samples before the slice's end.
       const auto before = std::chrono::microseconds(1000000LL * (kFramesPerSlice - 1 - markAt) / kRate);
       std::lock_guard<std::mutex> lock(mutex_);
-      marks_[size_t(markClip)] = Clock::now() - before;
+      marks_[size_t(markClip)] = handedOver - before;
     }
   }
 }
