@@ -22,8 +22,11 @@ constexpr std::size_t kSpansKept = 256;
 // Where a detector sample lies: 0 within the threshold, 1 above +threshold, 2 below
 // -threshold. A peak is an excursion beyond the threshold on either side, so a song
 // gives two peaks per cycle however loud it is, and the peak count follows its pitch.
+// Both sides are tested every time (the limit is never negative, so at most one holds):
+// a test made only when the other failed would keep the compiler from doing several
+// samples at once.
 inline std::uint8_t excursion(float x, float limit) {
-  return x > limit ? 1 : (x < -limit ? 2 : 0);
+  return static_cast<std::uint8_t>(static_cast<unsigned>(x > limit) | (static_cast<unsigned>(x < -limit) << 1));
 }
 
 // While writing has stopped, the temporary folder is looked at again after this much sound.
@@ -133,6 +136,7 @@ void ChannelRecorder::configure(const RecorderSettings& s) {
 void ChannelRecorder::scaleAndDetect(const std::int16_t* input, std::size_t n) {
   if (scaled_.size() < n) {
     scaled_.resize(n);
+    heard_.resize(n);
     side_.resize(n);
   }
   const float scaler = s_.inputScaler;
@@ -148,43 +152,55 @@ void ChannelRecorder::scaleAndDetect(const std::int16_t* input, std::size_t n) {
   }
   stats_.samplesAboveFloor += above;
   stats_.samplesAtFullScale += full;
-  if (!s_.highPass) {
-    // Without branches, through pointers that cannot overlap, so that the compiler does
-    // several samples at once: this loop is most of a quiet channel's cost. The rounding
-    // (half away from zero) and the detector's sides are the same as below.
+  // In passes: the scaling, its rounding and the detector's sides are each done without
+  // branches, through pointers that cannot overlap, so that the compiler does several
+  // samples at once (they are most of a quiet channel's cost); only the high-pass filter,
+  // each of whose outputs needs the one before, goes sample by sample. The scaled sound is
+  // held within 16 bits and rounded half away from zero. (Held and rounded in one loop, the
+  // compiler puts a branch back in: a float's conversion may not be moved past a test.)
+  {
     const std::int16_t* __restrict in = input;
-    std::int16_t* __restrict out = scaled_.data();
-    std::uint8_t* __restrict side = side_.data();
-    float peakf = 0;
+    float* __restrict heard = heard_.data();
     for (std::size_t i = 0; i < n; ++i) {
-      float v = static_cast<float>(in[i]) * scaler;
-      v = v < -32768.0f ? -32768.0f : (v > 32767.0f ? 32767.0f : v);
-      const float x = static_cast<float>(static_cast<std::int32_t>(v + std::copysign(0.5f, v)));
-      out[i] = static_cast<std::int16_t>(x);
-      side[i] = excursion(x, limit);
-      const float a = std::fabs(x);
-      peakf = a > peakf ? a : peakf;
+      const float v = static_cast<float>(in[i]) * scaler;
+      const float low = v < -32768.0f ? -32768.0f : v;
+      heard[i] = low > 32767.0f ? 32767.0f : low;
     }
-    peak = static_cast<int>(peakf);
-  } else {
+  }
+  {
+    float* __restrict heard = heard_.data();
+    std::int16_t* __restrict out = scaled_.data();
+    std::int32_t top = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float held = heard[i];
+      const auto q = static_cast<std::int32_t>(held + std::copysign(0.5f, held));
+      out[i] = static_cast<std::int16_t>(q);
+      heard[i] = static_cast<float>(q);
+      const std::int32_t a = q < 0 ? -q : q;
+      top = a > top ? a : top;
+    }
+    peak = top;
+  }
+  if (s_.highPass) {
+    float* heard = heard_.data();
     float x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
     for (std::size_t i = 0; i < n; ++i) {
-      float v = static_cast<float>(input[i]) * scaler;
-      v = std::clamp(v, -32768.0f, 32767.0f);
-      const auto q = static_cast<std::int16_t>(v >= 0 ? v + 0.5f : v - 0.5f);
-      scaled_[i] = q;
-      const float x = q;
+      const float x = heard[i];
       const float y = b0_ * x + b1_ * x1 + b2_ * x2 - a1_ * y1 - a2_ * y2;
       x2 = x1;
       x1 = x;
       y2 = y1;
       y1 = y;
-      side_[i] = excursion(y, limit);
-      peak = std::max(peak, static_cast<int>(std::fabs(x)));
+      heard[i] = y;
     }
     // Silence would decay the state into denormals, which are slow to compute with.
     auto flush = [](float f) { return std::fabs(f) < 1e-20f ? 0.0f : f; };
     x1_ = flush(x1), x2_ = flush(x2), y1_ = flush(y1), y2_ = flush(y2);
+  }
+  {
+    const float* __restrict heard = heard_.data();
+    std::uint8_t* __restrict side = side_.data();
+    for (std::size_t i = 0; i < n; ++i) side[i] = excursion(heard[i], limit);
   }
   stats_.lastBlockPeak = peak;
   lastBlockSize_ = n;

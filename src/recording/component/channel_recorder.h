@@ -184,6 +184,7 @@ class ChannelRecorder {
   float x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 
   std::vector<std::int16_t> scaled_;
+  std::vector<float> heard_;        // per sample: what the detector hears (filtered or not)
   std::vector<std::uint8_t> side_;  // per sample: 0 within the threshold, 1 above, 2 below
   std::size_t lastBlockSize_ = 0;
   History history_;
