@@ -241,3 +241,42 @@ TEST_F(HiddenView, WhatTheWindowShowsIsAlwaysTheWholePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view reads its values (name, threshold, gain, message) once after each change, not
+// on every frame: each change still shows at once, and changed back, the view is as it was.
+TEST_F(HiddenView, EachChangedValueShowsAtOnce) {
+  using tirra::rec::FloatValue;
+  using tirra::rec::StringValue;
+  TztBird* view = bird(0);
+  view->SetLongValue(LongValue::DisplayType, 1);
+  view->SetLongValue(LongValue::RecordingDisplay, 1);  // the texts with the threshold and gain
+  view->SetStringValue(StringValue::BirdName, QStringLiteral("Robin"));
+  struct Change {
+    const char* name;
+    std::function<void()> make, undo;
+  };
+  const std::int32_t threshold = view->GetLongValue(LongValue::Threshold);
+  const float gain = view->GetFloatValue(FloatValue::PeakGain);
+  const Change changes[] = {
+      {"the bird's name", [&] { view->SetStringValue(StringValue::BirdName, QStringLiteral("Wren")); },
+       [&] { view->SetStringValue(StringValue::BirdName, QStringLiteral("Robin")); }},
+      {"the threshold", [&] { view->SetLongValue(LongValue::Threshold, threshold + 2000); },
+       [&] { view->SetLongValue(LongValue::Threshold, threshold); }},
+      {"the gain", [&] { view->SetFloatValue(FloatValue::PeakGain, gain + 6); },
+       [&] { view->SetFloatValue(FloatValue::PeakGain, gain); }},
+      {"a message", [&] { view->setViewMessage(QStringLiteral("the device went away")); },
+       [&] { view->setViewMessage(QString()); }},
+  };
+  const QImage before = view->grab().toImage();
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    EXPECT_NE(view->grab().toImage(), before) << "the change does not show";
+    c.undo();
+    EXPECT_EQ(view->grab().toImage(), before) << "changed back, the view is not as it was";
+  }
+}
+
+}  // namespace

@@ -163,7 +163,7 @@ void TztBird::SetLongValue(int id, std::int32_t value) {
       postConfiguration();
     }
   }
-  update();
+  valuesChanged();
 }
 
 void TztBird::SetStringValue(int id, const QString& text) {
@@ -171,13 +171,13 @@ void TztBird::SetStringValue(int id, const QString& text) {
   if (id == StringValue::InputModule || id == StringValue::InputDevice) refreshInputDescription();
   if (id == StringValue::OutputModule || id == StringValue::OutputDevice) refreshOutputDescription();
   if (runtime_ && affectsRecorderString(id)) postConfiguration();
-  update();
+  valuesChanged();
 }
 
 void TztBird::SetFloatValue(int id, float value) {
   floats_[id] = value;
   if (runtime_ && affectsRecorderFloat(id)) postConfiguration();
-  update();
+  valuesChanged();
 }
 
 void TztBird::refreshInputDescription() {
@@ -262,7 +262,7 @@ void TztBird::playFromAnyThread(const QString& stored, bool suspendRecording) {
 void TztBird::notePlayedElsewhere(const QString& stored, bool suspended) {
   strings_[StringValue::PlaybackSound] = stored;
   if (suspended) longs_[LongValue::Suspend] = Suspend::Pause;
-  update();
+  valuesChanged();
 }
 
 void TztBird::InvokeConfigureDlg() {
@@ -331,7 +331,7 @@ void TztBird::releaseRecording() {
 
 void TztBird::setViewMessage(const QString& message) {
   message_ = message;
-  update();
+  valuesChanged();
 }
 
 void TztBird::deliverMessage(const QString& message) {
@@ -457,20 +457,29 @@ void TztBird::resizeEvent(QResizeEvent* event) {
   if (runtime_) runtime_->setViewWidth(width());
 }
 
+void TztBird::valuesChanged() {
+  valuesShown_.reset();
+  update();
+}
+
 tirra::rec::ViewState TztBird::viewState() const {
-  tirra::rec::ViewState v;
-  const QString letter = strings_.value(StringValue::Letter);
-  const QString name = strings_.value(StringValue::BirdName);
-  v.title = letter.isEmpty() ? name : (name.isEmpty() ? letter : letter + QStringLiteral("  ") + name);
-  v.message = message_;
-  const QString input = strings_.value(StringValue::InputDescription);
-  if (v.message.isEmpty() && input.startsWith(QStringLiteral("invalid"))) v.message = input;
-  v.displayType = longs_.value(LongValue::DisplayType);
-  v.recordingDisplay = longs_.value(LongValue::RecordingDisplay);
-  v.threshold = longs_.value(LongValue::Threshold);
-  v.peakGainDb = floats_.value(FloatValue::PeakGain);
-  v.thresholdLevel = v.threshold / std::pow(10.0, v.peakGainDb / 20.0);
-  v.active = (longs_.value(LongValue::State) & 1) != 0;
+  if (!valuesShown_) {
+    tirra::rec::ViewState v;
+    const QString letter = strings_.value(StringValue::Letter);
+    const QString name = strings_.value(StringValue::BirdName);
+    v.title = letter.isEmpty() ? name : (name.isEmpty() ? letter : letter + QStringLiteral("  ") + name);
+    v.message = message_;
+    const QString input = strings_.value(StringValue::InputDescription);
+    if (v.message.isEmpty() && input.startsWith(QStringLiteral("invalid"))) v.message = input;
+    v.displayType = longs_.value(LongValue::DisplayType);
+    v.recordingDisplay = longs_.value(LongValue::RecordingDisplay);
+    v.threshold = longs_.value(LongValue::Threshold);
+    v.peakGainDb = floats_.value(FloatValue::PeakGain);
+    v.thresholdLevel = v.threshold / std::pow(10.0, v.peakGainDb / 20.0);
+    v.active = (longs_.value(LongValue::State) & 1) != 0;
+    valuesShown_ = std::move(v);
+  }
+  tirra::rec::ViewState v = *valuesShown_;
   v.running = runtime_ != nullptr;
   v.status = lastStatus_;
   return v;

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "recording/component/channel_runtime.h"
 #include "recording/component/waveform_view.h"
@@ -121,6 +122,8 @@ class TztBird : public QWidget {
   friend class tirra::rec::FrameClock;
   void nextFrame();
   tirra::rec::ViewState viewState() const;
+  // A value or the message changed: the view reads its settings again and is drawn again.
+  void valuesChanged();
   // True while a person could see the view: shown, and the window not minimised.
   bool onScreen() const;
 
@@ -136,6 +139,9 @@ class TztBird : public QWidget {
   std::atomic<std::int32_t> playbackVolume_{0};  // long 13, for playbacks from any thread
   tirra::rec::ChannelStatus lastStatus_;
   QString message_;
+  // What the view shows of the values and the message, read from the tables once after
+  // each change rather than on every frame.
+  mutable std::optional<tirra::rec::ViewState> valuesShown_;
   std::atomic<int> soundsAsked_{0};
   bool held_ = false;
   QString heldWhy_;
