@@ -1,12 +1,10 @@
 #include "operant/key_path/key_clock.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 
 #include "operant/key_path/key_path.h"
+#include "platform/real_time.h"
 
 namespace tirra::operant {
 
@@ -15,14 +13,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kMs = 1'000'000;
 
 std::int64_t intervalOf(int intervalMs) { return std::int64_t(std::max(1, intervalMs)) * kMs; }
-
-// A low real-time priority: above every ordinary program, below the system's own
-// real-time work (sound servers use more).
-bool askForRealTime() {
-  sched_param p{};
-  p.sched_priority = 10;
-  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
-}
 }  // namespace
 
 KeyClock::KeyClock(KeyPath& path) : path_(path) {}
@@ -64,7 +54,7 @@ KeyClock::Lateness KeyClock::lateness() const {
 }
 
 void KeyClock::run() {
-  realTime_.store(askForRealTime());
+  realTime_.store(tirra::askForRealTime(tirra::kKeyClockPriority));
   std::unique_lock lock(mutex_);
   std::int64_t interval = intervalNs_;
   Clock::time_point deadline = Clock::now() + std::chrono::nanoseconds(interval);
