@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/real_time.h"
 #include "recording/component/audio_devices.h"
 #include "recording/component/wav_files.h"
 
@@ -61,6 +62,7 @@ struct StreamCallbacks {
                    PaStreamCallbackFlags flags, void* user) {
     auto* s = static_cast<InputStream::Shared*>(user);
     if (s->detached.load(std::memory_order_acquire)) return paAbort;
+    tirra::raiseRealTimeOnce(tirra::kSoundThreadPriority);  // above the worker it wakes
     s->lastBuffer.store(ticks(InputStream::Clock::now()), std::memory_order_release);
     if (flags & paInputOverflow) s->overflows.fetch_add(1, std::memory_order_relaxed);
     const auto* src = static_cast<const std::int16_t*>(in);
@@ -83,6 +85,7 @@ struct StreamCallbacks {
   static int output(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                     PaStreamCallbackFlags flags, void* user) {
     auto* s = static_cast<OutputStream*>(user);
+    tirra::raiseRealTimeOnce(tirra::kSoundThreadPriority);  // above the worker that starts sounds
     if (flags & paOutputUnderflow) s->underflows_.fetch_add(1, std::memory_order_relaxed);
     auto* dst = static_cast<std::int16_t*>(out);
     const auto channels = static_cast<std::size_t>(s->channels_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/paths.h"
+#include "platform/real_time.h"
 #include "recording/component/audio_devices.h"
 #include "recording/component/leftovers.h"
 #include "recording/component/wav_files.h"
@@ -152,6 +153,10 @@ void RecordingWorker::stop() {
 void RecordingWorker::run() {
   startOutputs();
   recoverLeftovers();
+  // From here each pass starts the sounds asked for: at a real-time priority, so that on a
+  // busy machine a sound decided on a tick still starts in the output's next period.
+  // Refused (no permission), the worker runs as an ordinary thread.
+  tirra::askForRealTime(tirra::kRecordingWorkerPriority);
   while (!stopRequested_.load()) {
     // Taken before the pass: whatever arrives during it ends the wait at once.
     const std::uint32_t seen = wakeup_.seen();
