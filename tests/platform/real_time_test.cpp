@@ -96,8 +96,8 @@ TEST(RealTimePriority, AThreadRefusedItsPriorityTakesItsPlaceWithinTheLimit) {
     int sound, keyClock, worker;
   };
   // A limit above the machine's own needs a privilege a process may lack (raising a hard
-  // limit): such cases are left out and named; no real-time at all can always be set.
-  const Case cases[] = {{5, 5, 4, 3}, {2, 2, 1, 0}, {0, 0, 0, 0}};
+  // limit): such cases are left out and named.
+  const Case cases[] = {{5, 5, 4, 3}, {2, 2, 1, 0}};
   std::string leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
@@ -111,6 +111,14 @@ TEST(RealTimePriority, AThreadRefusedItsPriorityTakesItsPlaceWithinTheLimit) {
     EXPECT_EQ(got.worker, c.worker);
   }
   if (!leftOut.empty()) GTEST_SKIP() << "this machine cannot set the real-time limits" << leftOut;
+}
+
+TEST(RealTimePriority, WithNoRealTimeAllowedEachThreadStaysOrdinaryAndSaysSo) {
+  const Got got = prioritiesGotUnderLimit(0);  // lowering a limit needs no privilege
+  ASSERT_TRUE(got.ran);
+  EXPECT_EQ(got.sound, 0);
+  EXPECT_EQ(got.keyClock, 0);
+  EXPECT_EQ(got.worker, 0);
 }
 
 }  // namespace
