@@ -30,17 +30,15 @@ int highestAllowedForUser() {
   return static_cast<int>(limit.rlim_cur);
 }
 
-// The wanted priority first (a privileged user is not bound by the limit); when that is
-// refused, the thread's place within the user's limit.
-bool setFifoOrWithinLimit(int wanted) {
-  if (setFifo(wanted)) return true;
-  const int within = realTimePriorityWithin(wanted, highestAllowedForUser());
-  return within != wanted && within > 0 && setFifo(within);
-}
-
 }  // namespace
 
-bool askForRealTime(int priority) { return setFifoOrWithinLimit(priority); }
+// The wanted priority first (a privileged user is not bound by the limit); when that is
+// refused, the thread's place within the user's limit.
+bool askForRealTime(int priority) {
+  if (setFifo(priority)) return true;
+  const int within = realTimePriorityWithin(priority, highestAllowedForUser());
+  return within != priority && within > 0 && setFifo(within);
+}
 
 void raiseRealTimeOnce(int priority) {
   thread_local bool done = false;
@@ -49,7 +47,7 @@ void raiseRealTimeOnce(int priority) {
   int policy = 0;
   sched_param p{};
   if (pthread_getschedparam(pthread_self(), &policy, &p) != 0 || policy != SCHED_FIFO) return;
-  setFifoOrWithinLimit(priority);
+  askForRealTime(priority);
 }
 
 }  // namespace tirra
